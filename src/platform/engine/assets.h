@@ -1,0 +1,32 @@
+// Assets that scene data names by file: sprites, audio and video clips, templates, settings.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace folio {
+
+class Asset {
+public:
+    virtual ~Asset() = default;
+    // The file path relative to the book, or a descriptor's name: how scripts and traces show it.
+    std::string name;
+};
+
+struct Sprite : Asset {
+    int width = 0, height = 0;
+};
+
+struct AudioClip : Asset {
+    double length = 0; // seconds
+};
+
+struct VideoClip : Asset {
+    double length = 0;      // seconds
+    double prepareTime = 0; // seconds from play request to prepared
+};
+
+// A settings object shared by every reference to its file for the whole run.
+class SettingsObject : public Asset {};
+
+} // namespace folio

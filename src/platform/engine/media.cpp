@@ -1,0 +1,93 @@
+#include "platform/engine/media.h"
+
+#include "platform/engine/world.h"
+
+namespace folio {
+
+void AudioSource::Play() {
+    playing = clip != nullptr;
+    startedAt = GetWorld().Time();
+    ++playCount;
+}
+
+bool AudioSource::IsPlaying() const {
+    if (!playing || !clip || !IsActiveAndEnabled()) return false;
+    if (loop) return true;
+    return GetWorld().Time() < startedAt + clip->length - 1e-9;
+}
+
+void AudioSource::OnEnable() {
+    if (playOnAwake && clip) Play();
+}
+
+void AudioSource::Register(TypeBuilder<AudioSource>& t) {
+    t.Field("clip", &AudioSource::clip);
+    t.Field("playOnAwake", &AudioSource::playOnAwake);
+    t.Field("loop", &AudioSource::loop);
+    t.Property("isPlaying", [](const AudioSource& a) { return a.IsPlaying(); });
+    t.Property("playCount", [](const AudioSource& a) { return a.PlayCount(); });
+    t.Method<&AudioSource::Play>("Play");
+    t.Method<&AudioSource::Stop>("Stop");
+}
+
+void VideoPlayer::Play() {
+    if (!requested) requestedAt = GetWorld().Time();
+    requested = true;
+    paused = false;
+}
+
+void VideoPlayer::Stop() {
+    requested = false;
+    paused = false;
+}
+
+bool VideoPlayer::IsPrepared() const {
+    if (!requested || !clip) return false;
+    return GetWorld().Time() >= requestedAt + clip->prepareTime - 1e-9;
+}
+
+bool VideoPlayer::IsPlaying() const {
+    if (!IsPrepared() || paused || !IsActiveAndEnabled()) return false;
+    double end = requestedAt + clip->prepareTime + clip->length;
+    return isLooping || GetWorld().Time() < end - 1e-9;
+}
+
+void VideoPlayer::OnEnable() {
+    if (playOnAwake) Play();
+}
+
+void VideoPlayer::Register(TypeBuilder<VideoPlayer>& t) {
+    t.Field("clip", &VideoPlayer::clip);
+    t.Field("playOnAwake", &VideoPlayer::playOnAwake);
+    t.Field("isLooping", &VideoPlayer::isLooping);
+    t.Property("isPrepared", [](const VideoPlayer& v) { return v.IsPrepared(); });
+    t.Property("isPlaying", [](const VideoPlayer& v) { return v.IsPlaying(); });
+    t.Method<&VideoPlayer::Play>("Play");
+    t.Method<&VideoPlayer::Stop>("Stop");
+    t.Method<&VideoPlayer::Pause>("Pause");
+}
+
+static Camera* FindCamera(GameObject& o, bool mainOnly) {
+    if (!o.ActiveInHierarchy()) return nullptr;
+    for (auto& c : o.Components())
+        if (auto* cam = dynamic_cast<Camera*>(c.get()); cam && cam->IsActiveAndEnabled() && (!mainOnly || cam->isMain))
+            return cam;
+    for (auto& child : o.Children())
+        if (auto* cam = FindCamera(*child, mainOnly)) return cam;
+    return nullptr;
+}
+
+Camera* Camera::Main(World& world) {
+    for (bool mainOnly : {true, false})
+        for (auto& scene : world.Scenes())
+            for (auto& root : scene->Roots())
+                if (auto* cam = FindCamera(*root, mainOnly)) return cam;
+    return nullptr;
+}
+
+void Camera::Register(TypeBuilder<Camera>& t) {
+    t.Field("main", &Camera::isMain);
+    t.Field("fieldOfView", &Camera::fieldOfView);
+}
+
+} // namespace folio

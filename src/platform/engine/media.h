@@ -1,0 +1,68 @@
+// Audio sources, video players and cameras, headless: playback runs on engine time.
+#pragma once
+
+#include "platform/engine/assets.h"
+#include "platform/engine/component.h"
+#include "platform/engine/type_registry.h"
+
+#include <memory>
+
+namespace folio {
+
+class AudioSource : public Component {
+public:
+    std::shared_ptr<AudioClip> clip;
+    bool playOnAwake = true;
+    bool loop = false;
+
+    // Plays the clip from its start, ending what played before.
+    void Play();
+    void Stop() { playing = false; }
+    bool IsPlaying() const;
+    int PlayCount() const { return playCount; }
+    static void Register(TypeBuilder<AudioSource>& t);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override { playing = false; }
+
+private:
+    bool playing = false;
+    double startedAt = 0;
+    int playCount = 0;
+};
+
+class VideoPlayer : public Component {
+public:
+    std::shared_ptr<VideoClip> clip;
+    bool playOnAwake = true;
+    bool isLooping = false;
+
+    void Play();
+    void Stop();
+    void Pause() { paused = true; }
+    // Prepared once the clip's preparation time has passed since it was asked to play.
+    bool IsPrepared() const;
+    bool IsPlaying() const;
+    static void Register(TypeBuilder<VideoPlayer>& t);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override { Stop(); }
+
+private:
+    bool requested = false;
+    bool paused = false;
+    double requestedAt = 0;
+};
+
+class Camera : public Component {
+public:
+    bool isMain = false;
+    float fieldOfView = 60;
+    // The first enabled camera marked main on an active object, else the first enabled camera.
+    static Camera* Main(World& world);
+    static void Register(TypeBuilder<Camera>& t);
+};
+
+} // namespace folio
