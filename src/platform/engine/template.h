@@ -38,6 +38,9 @@ struct EventWiring {
 };
 
 struct ComponentSpec {
+    ComponentSpec() = default;
+    explicit ComponentSpec(const TypeInfo* t) : type(t) {}
+
     const TypeInfo* type = nullptr;
     bool enabled = true;
     std::vector<FieldAssignment> fields;
