@@ -1,0 +1,7 @@
+#include "selection/register_types.h"
+
+namespace folio {
+
+void RegisterSelectionTypes() {}
+
+}  // namespace folio
