@@ -1,0 +1,7 @@
+#include "virtual_buttons/register_types.h"
+
+namespace folio {
+
+void RegisterVirtualButtonTypes() {}
+
+}  // namespace folio

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace folio {
+
+void RegisterVirtualButtonTypes();
+
+}  // namespace folio
