@@ -1,0 +1,7 @@
+#include "content/register_types.h"
+
+namespace folio {
+
+void RegisterContentTypes() {}
+
+} // namespace folio
