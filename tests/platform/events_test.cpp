@@ -1,6 +1,5 @@
-#include "probe.h"
-
 #include "platform/engine/events.h"
+#include "probe.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +82,8 @@ TEST_F(EventFixture, ListenerOfADestroyedComponentIsSkipped) {
     EXPECT_TRUE(calls.empty());
 }
 
-// A component that follows a class event and, as components must, removes its listener at destruction.
+// A component that follows a class event and, as components must, removes its listener at
+// destruction.
 class ClassFollower : public Component {
 public:
     static inline ClassEvent<bool> Changed{"ClassFollower.Changed"};
@@ -93,7 +93,9 @@ public:
 
 protected:
     void OnCreate() override { Changed.Add(Listener<bool>::Of<&ClassFollower::OnChanged>(this)); }
-    void OnDestroy() override { Changed.Remove(Listener<bool>::Of<&ClassFollower::OnChanged>(this)); }
+    void OnDestroy() override {
+        Changed.Remove(Listener<bool>::Of<&ClassFollower::OnChanged>(this));
+    }
 };
 
 TEST(ClassEvents, EveryClassEventIsEmptyAfterAWorldIsTornDown) {
@@ -106,7 +108,8 @@ TEST(ClassEvents, EveryClassEventIsEmptyAfterAWorldIsTornDown) {
         EXPECT_EQ(f->seen, 1);
         EXPECT_EQ(ClassFollower::Changed.ListenerCount(), 1u);
     }
-    for (const ClassEventBase* e : ClassEventBase::All()) EXPECT_EQ(e->ListenerCount(), 0u) << e->Name();
+    for (const ClassEventBase* e : ClassEventBase::All())
+        EXPECT_EQ(e->ListenerCount(), 0u) << e->Name();
 }
 
 } // namespace

@@ -23,8 +23,8 @@ TEST(Lifecycle, CreationAndEnableRunParentFirstAndSkipInactiveObjects) {
     EXPECT_TRUE(j.lines.empty()) << "a held tree runs no step";
 
     world.Spawn(root);
-    EXPECT_EQ(j.lines, (Lines{"root.create", "root.enable", "a1.create", "a1.enable", "a2.create", "b.create",
-                              "b.enable"}));
+    EXPECT_EQ(j.lines, (Lines{"root.create", "root.enable", "a1.create", "a1.enable", "a2.create",
+                              "b.create", "b.enable"}));
 
     j.lines.clear();
     world.Step();
@@ -107,7 +107,8 @@ public:
         resumes.push_back(GetWorld().Time());
         co_await WaitSeconds(s);
         resumes.push_back(GetWorld().Time());
-        if (stopInside) StopRoutine(coroutine);
+        if (stopInside)
+            StopRoutine(coroutine);
         co_await WaitSeconds(s);
         resumes.push_back(GetWorld().Time());
     }
@@ -137,7 +138,8 @@ TEST_F(RoutineFixture, FirstStepRunsInsideTheStartCallAndFrameWaitsResumeNextFra
 
 TEST_F(RoutineFixture, SecondsWaitResumesAtTheFirstFrameAtOrPastTheDueTime) {
     counter->coroutine = counter->StartRoutine(counter->Seconds(0.25));
-    for (int i = 0; i < 3; ++i) world.Step();
+    for (int i = 0; i < 3; ++i)
+        world.Step();
     ASSERT_EQ(counter->resumes.size(), 2u);
     EXPECT_NEAR(counter->resumes[1], 0.3, 1e-9);
 }
@@ -152,7 +154,8 @@ TEST_F(RoutineFixture, WaitOfZeroSecondsResumesNextFrame) {
 TEST_F(RoutineFixture, StopFromInsideEndsTheRoutineAtItsNextWait) {
     counter->stopInside = true;
     counter->coroutine = counter->StartRoutine(counter->Seconds(0.1));
-    for (int i = 0; i < 5; ++i) world.Step();
+    for (int i = 0; i < 5; ++i)
+        world.Step();
     EXPECT_EQ(counter->resumes.size(), 2u);
     EXPECT_EQ(world.Routines().RunningCount(), 0u);
 }

@@ -1,10 +1,9 @@
 #include "platform/engine/preferences.h"
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <csignal>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,8 +15,9 @@ namespace fs = std::filesystem;
 struct PrefsFixture : ::testing::Test {
     fs::path dir;
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("folio-prefs-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("folio-prefs-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -58,7 +58,8 @@ TEST_F(PrefsFixture, KillingAProcessInTheMiddleOfSavesNeverLeavesAnUnreadableFil
             std::string error;
             p.Open(file, error);
             for (int i = 0;; ++i) {
-                for (int k = 0; k < 50; ++k) p.SetInt("key" + std::to_string(k), i);
+                for (int k = 0; k < 50; ++k)
+                    p.SetInt("key" + std::to_string(k), i);
                 p.Save();
             }
         }
@@ -66,7 +67,8 @@ TEST_F(PrefsFixture, KillingAProcessInTheMiddleOfSavesNeverLeavesAnUnreadableFil
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        if (!fs::exists(file)) continue;
+        if (!fs::exists(file))
+            continue;
         std::ifstream in(file);
         auto json = nlohmann::json::parse(in, nullptr, false);
         ASSERT_TRUE(json.is_object()) << "round " << round;

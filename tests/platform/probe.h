@@ -23,7 +23,8 @@ public:
 
 protected:
     void Note(const char* step) {
-        if (journal) journal->Add(tag + "." + step);
+        if (journal)
+            journal->Add(tag + "." + step);
     }
     void OnCreate() override { Note("create"); }
     void OnEnable() override { Note("enable"); }

@@ -1,6 +1,5 @@
-#include "platform/remote/memory_remote_content.h"
-
 #include "platform/engine/world.h"
+#include "platform/remote/memory_remote_content.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +21,9 @@ TEST(MemoryRemoteContent, ProgressIsMonotoneAndTheCompletionRunsOnceFromThePoll)
     World world;
     MemoryRemoteContent remote(world);
     world.pollers.push_back([&] { remote.Poll(); });
-    remote.Add("MainScene", {"memory://MainScene", [](World&, Scene&, std::string&) { return true; }, {0.5f, 0.25f, 1.0f}});
+    remote.Add("MainScene", {"memory://MainScene",
+                             [](World&, Scene&, std::string&) { return true; },
+                             {0.5f, 0.25f, 1.0f}});
     GameObject& o = world.CreateObject("O");
     auto* c = o.AddComponent<Completed>();
     world.Spawn(o);

@@ -1,7 +1,6 @@
-#include "probe.h"
-
 #include "platform/engine/controls.h"
 #include "platform/engine/platform_types.h"
+#include "probe.h"
 
 #include <gtest/gtest.h>
 

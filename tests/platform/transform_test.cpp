@@ -18,7 +18,8 @@ TEST(Transform, PositiveTurnAboutYTakesForwardTowardRight) {
 
 TEST(Transform, EulerAnglesComposeZThenXThenY) {
     Quaternion q = Quaternion::Euler({30, 40, 50});
-    Quaternion expected = Quaternion::AngleAxis(40, Vector3::Up()) * Quaternion::AngleAxis(30, Vector3::Right()) *
+    Quaternion expected = Quaternion::AngleAxis(40, Vector3::Up()) *
+                          Quaternion::AngleAxis(30, Vector3::Right()) *
                           Quaternion::AngleAxis(50, Vector3::Forward());
     ExpectNear(q * Vector3{1, 2, 3}, expected * Vector3{1, 2, 3});
 }
@@ -31,8 +32,10 @@ TEST_P(EulerRoundTrip, ReadsBackInZeroTo360) {
     ExpectNear(Quaternion::Euler(GetParam().in).EulerAngles(), GetParam().out, 1e-2f);
 }
 INSTANTIATE_TEST_SUITE_P(Angles, EulerRoundTrip,
-                         ::testing::Values(EulerCase{{10, 20, 30}, {10, 20, 30}}, EulerCase{{-10, 0, 0}, {350, 0, 0}},
-                                           EulerCase{{0, -90, 0}, {0, 270, 0}}, EulerCase{{0, 0, 370}, {0, 0, 10}},
+                         ::testing::Values(EulerCase{{10, 20, 30}, {10, 20, 30}},
+                                           EulerCase{{-10, 0, 0}, {350, 0, 0}},
+                                           EulerCase{{0, -90, 0}, {0, 270, 0}},
+                                           EulerCase{{0, 0, 370}, {0, 0, 10}},
                                            EulerCase{{45, 180, 0}, {45, 180, 0}}));
 
 TEST(Transform, ReparentingKeepsTheWorldPlacement) {

@@ -17,7 +17,8 @@ public:
     using Handler = Listener<ArVirtualButton*>;
 
     std::string buttonName;
-    std::vector<float> area = {0, 0, 1, 1}; // [x0, y0, x1, y1], fractions of the target image, y down
+    std::vector<float> area = {0, 0, 1,
+                               1}; // [x0, y0, x1, y1], fractions of the target image, y down
 
     void AddPressedHandler(const Handler& h) { pressed.Add(h); }
     void RemovePressedHandler(const Handler& h) { pressed.Remove(h); }
@@ -25,7 +26,8 @@ public:
     void RemoveReleasedHandler(const Handler& h) { released.Remove(h); }
     size_t HandlerCount() const { return pressed.Count() + released.Count(); }
 
-    // The feed's report. Reaches the handlers only while the object is active and the target tracked.
+    // The feed's report. Reaches the handlers only while the object is active and the target
+    // tracked.
     void Report(bool covered);
     bool IsPressed() const { return isPressed; }
     ImageTarget* Target() const;

@@ -8,17 +8,21 @@
 namespace folio {
 
 bool ImageTarget::SetTracked(bool value) {
-    if (tracked == value) return false;
+    if (tracked == value)
+        return false;
     tracked = value;
     if (auto* relay = Object().GetComponent<TargetEventRelay>()) {
-        if (value) relay->ReportFound();
-        else relay->ReportLost();
+        if (value)
+            relay->ReportFound();
+        else
+            relay->ReportLost();
     }
     if (!value) {
         // Covered buttons of a lost page are released silently: their reports stop with the target.
         std::vector<ArVirtualButton*> buttons;
         Object().GetComponentsInChildren(buttons);
-        for (auto* b : buttons) b->Report(false);
+        for (auto* b : buttons)
+            b->Report(false);
     }
     return true;
 }
@@ -33,14 +37,17 @@ void ImageTarget::Register(TypeBuilder<ImageTarget>& t) {
 static void SwitchTree(GameObject& o, bool on) {
     for (auto& c : o.Components()) {
         Component* x = c.get();
-        if (dynamic_cast<SpriteRenderer*>(x) || dynamic_cast<MeshRenderer*>(x) || dynamic_cast<Collider*>(x) ||
-            dynamic_cast<Canvas*>(x))
+        if (dynamic_cast<SpriteRenderer*>(x) || dynamic_cast<MeshRenderer*>(x) ||
+            dynamic_cast<Collider*>(x) || dynamic_cast<Canvas*>(x))
             x->SetEnabled(on);
     }
-    for (auto& child : o.Children()) SwitchTree(*child, on);
+    for (auto& child : o.Children())
+        SwitchTree(*child, on);
 }
 
-void TargetEventRelay::SwitchContent(bool on) { SwitchTree(Object(), on); }
+void TargetEventRelay::SwitchContent(bool on) {
+    SwitchTree(Object(), on);
+}
 
 void TargetEventRelay::ReportFound() {
     SwitchContent(true);
@@ -54,7 +61,8 @@ void TargetEventRelay::ReportLost() {
 
 void TargetEventRelay::OnFirstFrame() {
     auto* target = Object().GetComponent<ImageTarget>();
-    if (!target || !target->IsTracked()) ReportLost();
+    if (!target || !target->IsTracked())
+        ReportLost();
 }
 
 void TargetEventRelay::Register(TypeBuilder<TargetEventRelay>& t) {
@@ -70,29 +78,35 @@ static bool AnyArCamera(GameObject& o, bool& anyOn) {
             anyOn |= cam->IsActiveAndEnabled();
         }
     }
-    for (auto& child : o.Children()) found |= AnyArCamera(*child, anyOn);
+    for (auto& child : o.Children())
+        found |= AnyArCamera(*child, anyOn);
     return found;
 }
 
 bool ArCamera::ReportsAllowed(World& world) {
     bool anyOn = false, any = false;
     for (auto& scene : world.Scenes())
-        for (auto& root : scene->Roots()) any |= AnyArCamera(*root, anyOn);
+        for (auto& root : scene->Roots())
+            any |= AnyArCamera(*root, anyOn);
     return !any || anyOn;
 }
 
 static void LoseAll(GameObject& o) {
-    if (auto* t = o.GetComponent<ImageTarget>()) t->SetTracked(false);
-    for (auto& child : o.Children()) LoseAll(*child);
+    if (auto* t = o.GetComponent<ImageTarget>())
+        t->SetTracked(false);
+    for (auto& child : o.Children())
+        LoseAll(*child);
 }
 
 void ArCamera::OnDisable() {
     for (auto& scene : GetWorld().Scenes())
-        for (auto& root : scene->Roots()) LoseAll(*root);
+        for (auto& root : scene->Roots())
+            LoseAll(*root);
 }
 
 void ArInitErrorHandler::ReportError(const std::string& message) {
-    if (IsActiveAndEnabled()) GetWorld().Log().Write("AR initialisation error: " + message);
+    if (IsActiveAndEnabled())
+        GetWorld().Log().Write("AR initialisation error: " + message);
 }
 
 void ArInitErrorHandler::Register(TypeBuilder<ArInitErrorHandler>& t) {
@@ -100,15 +114,21 @@ void ArInitErrorHandler::Register(TypeBuilder<ArInitErrorHandler>& t) {
 }
 
 void ArVirtualButton::Report(bool covered) {
-    if (covered == isPressed) return;
+    if (covered == isPressed)
+        return;
     isPressed = covered;
     ImageTarget* target = Target();
-    if (!Object().ActiveInHierarchy() || !target || !target->IsTracked()) return;
-    if (covered) pressed.Raise(this);
-    else released.Raise(this);
+    if (!Object().ActiveInHierarchy() || !target || !target->IsTracked())
+        return;
+    if (covered)
+        pressed.Raise(this);
+    else
+        released.Raise(this);
 }
 
-ImageTarget* ArVirtualButton::Target() const { return Object().GetComponentInParent<ImageTarget>(); }
+ImageTarget* ArVirtualButton::Target() const {
+    return Object().GetComponentInParent<ImageTarget>();
+}
 
 void ArVirtualButton::Register(TypeBuilder<ArVirtualButton>& t) {
     t.Field("buttonName", &ArVirtualButton::buttonName);

@@ -7,9 +7,19 @@
 
 namespace folio {
 
-enum class NetworkReachability { NotReachable = 0, ReachableViaCarrierDataNetwork = 1, ReachableViaLocalAreaNetwork = 2 };
+enum class NetworkReachability {
+    NotReachable = 0,
+    ReachableViaCarrierDataNetwork = 1,
+    ReachableViaLocalAreaNetwork = 2
+};
 
-enum class ScreenOrientation { Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 3, LandscapeRight = 4, AutoRotation = 5 };
+enum class ScreenOrientation {
+    Portrait = 1,
+    PortraitUpsideDown = 2,
+    LandscapeLeft = 3,
+    LandscapeRight = 4,
+    AutoRotation = 5
+};
 
 class Application {
 public:
@@ -31,7 +41,8 @@ public:
 
     // Lower bound inclusive, upper bound exclusive; returns lo when the range is empty.
     int RandomRange(int lo, int hi) {
-        if (hi <= lo) return lo;
+        if (hi <= lo)
+            return lo;
         return std::uniform_int_distribution<int>(lo, hi - 1)(random);
     }
     void Seed(uint64_t seed) { random.seed(seed); }

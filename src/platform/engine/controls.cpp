@@ -5,13 +5,15 @@
 namespace folio {
 
 bool TapReaches(const GameObject& object) {
-    if (!object.ActiveInHierarchy()) return false;
+    if (!object.ActiveInHierarchy())
+        return false;
     Canvas* canvas = object.GetComponentInParent<Canvas>();
     return !canvas || canvas->IsActiveAndEnabled();
 }
 
 bool Button::Tap() {
-    if (!interactable || !IsActiveAndEnabled() || !TapReaches(Object())) return false;
+    if (!interactable || !IsActiveAndEnabled() || !TapReaches(Object()))
+        return false;
     onClick.Raise();
     return true;
 }
@@ -23,13 +25,15 @@ void Button::Register(TypeBuilder<Button>& t) {
 }
 
 void Toggle::SetIsOn(bool value) {
-    if (isOn == value) return;
+    if (isOn == value)
+        return;
     isOn = value;
     onValueChanged.Raise(value);
 }
 
 bool Toggle::Tap() {
-    if (!interactable || !IsActiveAndEnabled() || !TapReaches(Object())) return false;
+    if (!interactable || !IsActiveAndEnabled() || !TapReaches(Object()))
+        return false;
     SetIsOn(!isOn);
     return true;
 }
@@ -39,8 +43,10 @@ void Toggle::Register(TypeBuilder<Toggle>& t) {
     t.Property(
         "isOn", [](const Toggle& x) { return x.IsOn(); },
         [](Toggle& x, bool v) {
-            if (x.IsCreated()) x.SetIsOn(v);
-            else x.SetIsOnWithoutNotify(v);
+            if (x.IsCreated())
+                x.SetIsOn(v);
+            else
+                x.SetIsOnWithoutNotify(v);
         });
     t.Field("interactable", &Toggle::interactable);
     t.Field("onValueChanged", &Toggle::onValueChanged);
@@ -48,10 +54,16 @@ void Toggle::Register(TypeBuilder<Toggle>& t) {
     t.Method<&Toggle::SetIsOn>("SetIsOn");
 }
 
-void Text::Register(TypeBuilder<Text>& t) { t.Field("text", &Text::text); }
+void Text::Register(TypeBuilder<Text>& t) {
+    t.Field("text", &Text::text);
+}
 
-void Image::Register(TypeBuilder<Image>& t) { t.Field("sprite", &Image::sprite); }
+void Image::Register(TypeBuilder<Image>& t) {
+    t.Field("sprite", &Image::sprite);
+}
 
-void Scrollbar::Register(TypeBuilder<Scrollbar>& t) { t.Field("size", &Scrollbar::size); }
+void Scrollbar::Register(TypeBuilder<Scrollbar>& t) {
+    t.Field("size", &Scrollbar::size);
+}
 
 } // namespace folio

@@ -6,7 +6,8 @@ namespace folio {
 
 void DebugLog::Write(std::string line) {
     lines.push_back(std::move(line));
-    if (sink) sink(lines.back());
+    if (sink)
+        sink(lines.back());
 }
 
 size_t DebugLog::Count(const std::string& line) const {

@@ -10,13 +10,17 @@ std::vector<ClassEventBase*>& Registry() {
 }
 } // namespace
 
-ClassEventBase::ClassEventBase(const char* n) : name(n) { Registry().push_back(this); }
+ClassEventBase::ClassEventBase(const char* n) : name(n) {
+    Registry().push_back(this);
+}
 
 ClassEventBase::~ClassEventBase() {
     auto& all = Registry();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
-const std::vector<ClassEventBase*>& ClassEventBase::All() { return Registry(); }
+const std::vector<ClassEventBase*>& ClassEventBase::All() {
+    return Registry();
+}
 
 } // namespace folio

@@ -1,7 +1,8 @@
 // Listener lists for bound events (per component) and class events (per class, whole run).
 // A listener is (instance, thunk): two words compared by value, so removal takes out exactly the
 // listener that was added. A raise walks a snapshot: the list is copy-on-write while raised, so
-// additions and removals inside a raise change the next raise only, and a plain raise allocates nothing.
+// additions and removals inside a raise change the next raise only, and a plain raise allocates
+// nothing.
 #pragma once
 
 #include "platform/engine/handle.h"
@@ -31,7 +32,8 @@ template <class... Args> struct Listener {
     }
 
     void operator()(Args... args) const {
-        if (owner && !HandleTable::Instance().Resolve(owner)) return;
+        if (owner && !HandleTable::Instance().Resolve(owner))
+            return;
         thunk(instance, args...);
     }
     friend bool operator==(const Listener& a, const Listener& b) {
@@ -48,7 +50,8 @@ public:
 
     void Add(const L& listener) { Writable().items.push_back(listener); }
     bool Remove(const L& listener) {
-        if (!buffer) return false;
+        if (!buffer)
+            return false;
         auto& items = buffer->items;
         for (size_t i = 0; i < items.size(); ++i) {
             if (items[i] == listener) {
@@ -60,21 +63,26 @@ public:
         return false;
     }
     void Clear() {
-        if (buffer && !buffer->items.empty()) Writable().items.clear();
+        if (buffer && !buffer->items.empty())
+            Writable().items.clear();
     }
     size_t Count() const { return buffer ? buffer->items.size() : 0; }
     bool Contains(const L& listener) const {
-        if (!buffer) return false;
+        if (!buffer)
+            return false;
         for (auto& l : buffer->items)
-            if (l == listener) return true;
+            if (l == listener)
+                return true;
         return false;
     }
 
     template <class... A> void Raise(A&&... args) const {
         Buffer* b = buffer;
-        if (!b || b->items.empty()) return;
+        if (!b || b->items.empty())
+            return;
         ++b->refs;
-        for (const L& l : b->items) l(args...);
+        for (const L& l : b->items)
+            l(args...);
         Drop(b);
     }
 
@@ -95,13 +103,15 @@ private:
         return *buffer;
     }
     static void Drop(Buffer* b) {
-        if (b && --b->refs == 0) delete b;
+        if (b && --b->refs == 0)
+            delete b;
     }
 
     Buffer* buffer = nullptr;
 };
 
-// An event of a component: listeners wired in scene data (kept by Clear), then listeners added by code.
+// An event of a component: listeners wired in scene data (kept by Clear), then listeners added by
+// code.
 template <class... Args> class BoundEvent {
 public:
     using ListenerType = Listener<Args...>;
@@ -118,7 +128,8 @@ public:
 
     void Raise(Args... args) const {
         ++raiseCount;
-        for (size_t i = 0, n = data.size(); i < n; ++i) data[i](args...);
+        for (size_t i = 0, n = data.size(); i < n; ++i)
+            data[i](args...);
         code.Raise(args...);
     }
     // How often this event was raised; session-script checks read it.

@@ -15,24 +15,32 @@ GameObject::~GameObject() {
 
 Scene* GameObject::GetScene() const {
     const GameObject* o = this;
-    while (o->parent) o = o->parent;
+    while (o->parent)
+        o = o->parent;
     return o->scene;
 }
 
 bool GameObject::IsUnderHeld() const {
     for (const GameObject* o = this; o; o = o->parent)
-        if (o->held) return true;
+        if (o->held)
+            return true;
     return false;
 }
 
-void GameObject::SetActive(bool value) { world->SetActive(*this, value); }
+void GameObject::SetActive(bool value) {
+    world->SetActive(*this, value);
+}
 
-void GameObject::Destroy() { world->QueueDestroy(*this); }
+void GameObject::Destroy() {
+    world->QueueDestroy(*this);
+}
 
 void GameObject::SetParent(GameObject* newParent, bool keepWorldPlacement) {
-    if (newParent == parent) return;
+    if (newParent == parent)
+        return;
     for (GameObject* p = newParent; p; p = p->parent)
-        if (p == this) return; // never under itself
+        if (p == this)
+            return; // never under itself
     Vector3 worldPos = Position();
     Quaternion worldRot = Rotation();
     Vector3 worldScale = LossyScale();
@@ -68,14 +76,17 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorldPlacement) {
     if (wasActive != nowActive) {
         // Moving under an inactive parent deactivates, and the other way round.
         world->MarkActive(*this, nowActive);
-        if (nowActive) world->RunActivation(*this);
-        else world->RunDeactivation(*this);
+        if (nowActive)
+            world->RunActivation(*this);
+        else
+            world->RunDeactivation(*this);
     }
 }
 
 GameObject* GameObject::FindChild(std::string_view childName) const {
     for (auto& c : children)
-        if (c->name == childName) return c.get();
+        if (c->name == childName)
+            return c.get();
     return nullptr;
 }
 
@@ -84,15 +95,19 @@ GameObject* GameObject::FindPath(std::string_view path) const {
     auto slash = path.find('/');
     std::string_view head = path.substr(0, slash);
     for (auto& c : children) {
-        if (c->name != head) continue;
-        if (slash == std::string_view::npos) return c.get();
-        if (auto* found = c->FindPath(path.substr(slash + 1))) return found;
+        if (c->name != head)
+            continue;
+        if (slash == std::string_view::npos)
+            return c.get();
+        if (auto* found = c->FindPath(path.substr(slash + 1)))
+            return found;
     }
     return nullptr;
 }
 
 std::string GameObject::Path() const {
-    if (!parent) return "/" + name;
+    if (!parent)
+        return "/" + name;
     return parent->Path() + "/" + name;
 }
 
@@ -126,7 +141,8 @@ void GameObject::SetPosition(Vector3 worldPosition) {
 }
 
 void GameObject::SetRotation(Quaternion worldRotation) {
-    localRotation = parent ? (parent->Rotation().Inverse() * worldRotation).Normalized() : worldRotation.Normalized();
+    localRotation = parent ? (parent->Rotation().Inverse() * worldRotation).Normalized()
+                           : worldRotation.Normalized();
 }
 
 void GameObject::Rotate(Vector3 eulerDegrees) {
@@ -135,7 +151,8 @@ void GameObject::Rotate(Vector3 eulerDegrees) {
 
 void GameObject::LookAt(Vector3 worldTarget, Vector3 up) {
     Vector3 dir = worldTarget - Position();
-    if (dir.Length() < 1e-6f) return;
+    if (dir.Length() < 1e-6f)
+        return;
     SetRotation(Quaternion::LookRotation(dir, up));
 }
 
@@ -149,7 +166,8 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
 
 Component* GameObject::GetComponent(const TypeInfo& type) const {
     for (auto& c : components)
-        if (type.isInstance && type.isInstance(static_cast<const Component*>(c.get()))) return c.get();
+        if (type.isInstance && type.isInstance(static_cast<const Component*>(c.get())))
+            return c.get();
     return nullptr;
 }
 

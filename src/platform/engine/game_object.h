@@ -102,31 +102,39 @@ private:
 
 template <class T> T* GameObject::GetComponent() const {
     for (auto& c : components)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = dynamic_cast<T*>(c.get()))
+            return t;
     return nullptr;
 }
 
 template <class T> T* GameObject::GetComponentInParent() const {
     for (const GameObject* o = this; o; o = o->parent)
-        if (auto* t = o->GetComponent<T>()) return t;
+        if (auto* t = o->GetComponent<T>())
+            return t;
     return nullptr;
 }
 
 template <class T> void GameObject::GetComponentsInChildren(std::vector<T*>& out) const {
     for (auto& c : components)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = dynamic_cast<T*>(c.get()))
+            out.push_back(t);
     for (auto& child : children)
-        if (child->activeInHierarchy) child->GetComponentsInChildren(out);
+        if (child->activeInHierarchy)
+            child->GetComponentsInChildren(out);
 }
 
 template <class T> T* GameObject::GetComponentInChildren() const {
-    if (auto* t = GetComponent<T>()) return t;
+    if (auto* t = GetComponent<T>())
+        return t;
     for (auto& child : children)
         if (child->activeInHierarchy)
-            if (auto* t = child->GetComponentInChildren<T>()) return t;
+            if (auto* t = child->GetComponentInChildren<T>())
+                return t;
     return nullptr;
 }
 
-template <class T> T* Component::GetComponent() const { return object->GetComponent<T>(); }
+template <class T> T* Component::GetComponent() const {
+    return object->GetComponent<T>();
+}
 
 } // namespace folio

@@ -21,10 +21,12 @@ HandleId HandleTable::Acquire(Handleable* target) {
 }
 
 void HandleTable::Release(HandleId id) {
-    if (id.index >= slots.size() || slots[id.index].generation != id.generation) return;
+    if (id.index >= slots.size() || slots[id.index].generation != id.generation)
+        return;
     Slot& s = slots[id.index];
     s.target = nullptr;
-    if (++s.generation == 0) s.generation = 1;
+    if (++s.generation == 0)
+        s.generation = 1;
     freeSlots.push_back(id.index);
 }
 

@@ -23,7 +23,8 @@ public:
     HandleId Acquire(Handleable* target);
     void Release(HandleId id);
     Handleable* Resolve(HandleId id) const {
-        if (id.index >= slots.size()) return nullptr;
+        if (id.index >= slots.size())
+            return nullptr;
         const Slot& s = slots[id.index];
         return s.generation == id.generation ? s.target : nullptr;
     }

@@ -9,7 +9,8 @@ constexpr float kRadToDeg = 180.0f / 3.14159265358979323846f;
 
 float Wrap360(float degrees) {
     float r = std::fmod(degrees, 360.0f);
-    if (r < 0) r += 360.0f;
+    if (r < 0)
+        r += 360.0f;
     // fmod of a tiny negative value can round up to 360 itself.
     return r >= 360.0f ? 0.0f : r;
 }
@@ -51,7 +52,8 @@ Vector3 Quaternion::EulerAngles() const {
 
 Quaternion Quaternion::Normalized() const {
     float len = std::sqrt(x * x + y * y + z * z + w * w);
-    if (len < 1e-12f) return Identity();
+    if (len < 1e-12f)
+        return Identity();
     return {x / len, y / len, z / len, w / len};
 }
 
@@ -63,7 +65,8 @@ Vector3 operator*(Quaternion q, Vector3 v) {
 
 Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
     Vector3 f = forward.Normalized();
-    if (f.Length() < 1e-6f) return Identity();
+    if (f.Length() < 1e-6f)
+        return Identity();
     Vector3 r = Vector3::Cross(up, f);
     if (r.Length() < 1e-6f) {
         // Up parallel to forward: any perpendicular right will do.
@@ -106,7 +109,8 @@ Matrix4 Matrix4::TRS(Vector3 t, Quaternion q, Vector3 s) {
 }
 
 Vector3 Matrix4::MultiplyPoint(Vector3 p) const {
-    return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+    return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
+            m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
             m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
 }
 
@@ -115,7 +119,8 @@ Matrix4 operator*(const Matrix4& a, const Matrix4& b) {
     for (int c = 0; c < 4; ++c) {
         for (int row = 0; row < 4; ++row) {
             float sum = 0;
-            for (int k = 0; k < 4; ++k) sum += a.m[k * 4 + row] * b.m[c * 4 + k];
+            for (int k = 0; k < 4; ++k)
+                sum += a.m[k * 4 + row] * b.m[c * 4 + k];
             r.m[c * 4 + row] = sum;
         }
     }

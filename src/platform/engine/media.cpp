@@ -11,13 +11,16 @@ void AudioSource::Play() {
 }
 
 bool AudioSource::IsPlaying() const {
-    if (!playing || !clip || !IsActiveAndEnabled()) return false;
-    if (loop) return true;
+    if (!playing || !clip || !IsActiveAndEnabled())
+        return false;
+    if (loop)
+        return true;
     return GetWorld().Time() < startedAt + clip->length - 1e-9;
 }
 
 void AudioSource::OnEnable() {
-    if (playOnAwake && clip) Play();
+    if (playOnAwake && clip)
+        Play();
 }
 
 void AudioSource::Register(TypeBuilder<AudioSource>& t) {
@@ -31,7 +34,8 @@ void AudioSource::Register(TypeBuilder<AudioSource>& t) {
 }
 
 void VideoPlayer::Play() {
-    if (!requested) requestedAt = GetWorld().Time();
+    if (!requested)
+        requestedAt = GetWorld().Time();
     requested = true;
     paused = false;
 }
@@ -42,18 +46,21 @@ void VideoPlayer::Stop() {
 }
 
 bool VideoPlayer::IsPrepared() const {
-    if (!requested || !clip) return false;
+    if (!requested || !clip)
+        return false;
     return GetWorld().Time() >= requestedAt + clip->prepareTime - 1e-9;
 }
 
 bool VideoPlayer::IsPlaying() const {
-    if (!IsPrepared() || paused || !IsActiveAndEnabled()) return false;
+    if (!IsPrepared() || paused || !IsActiveAndEnabled())
+        return false;
     double end = requestedAt + clip->prepareTime + clip->length;
     return isLooping || GetWorld().Time() < end - 1e-9;
 }
 
 void VideoPlayer::OnEnable() {
-    if (playOnAwake) Play();
+    if (playOnAwake)
+        Play();
 }
 
 void VideoPlayer::Register(TypeBuilder<VideoPlayer>& t) {
@@ -68,12 +75,15 @@ void VideoPlayer::Register(TypeBuilder<VideoPlayer>& t) {
 }
 
 static Camera* FindCamera(GameObject& o, bool mainOnly) {
-    if (!o.ActiveInHierarchy()) return nullptr;
+    if (!o.ActiveInHierarchy())
+        return nullptr;
     for (auto& c : o.Components())
-        if (auto* cam = dynamic_cast<Camera*>(c.get()); cam && cam->IsActiveAndEnabled() && (!mainOnly || cam->isMain))
+        if (auto* cam = dynamic_cast<Camera*>(c.get());
+            cam && cam->IsActiveAndEnabled() && (!mainOnly || cam->isMain))
             return cam;
     for (auto& child : o.Children())
-        if (auto* cam = FindCamera(*child, mainOnly)) return cam;
+        if (auto* cam = FindCamera(*child, mainOnly))
+            return cam;
     return nullptr;
 }
 
@@ -81,7 +91,8 @@ Camera* Camera::Main(World& world) {
     for (bool mainOnly : {true, false})
         for (auto& scene : world.Scenes())
             for (auto& root : scene->Roots())
-                if (auto* cam = FindCamera(*root, mainOnly)) return cam;
+                if (auto* cam = FindCamera(*root, mainOnly))
+                    return cam;
     return nullptr;
 }
 

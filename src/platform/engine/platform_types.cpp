@@ -13,16 +13,21 @@ namespace folio {
 
 static void RegisterTransform() {
     TypeInfo& info = TypeRegistry::Instance().Add("Transform", TypeCategory::Pseudo);
-    if (!info.fields.empty()) return;
+    if (!info.fields.empty())
+        return;
     TypeBuilder<GameObject> t(info);
-    t.Property("localPosition", [](const GameObject& o) { return o.LocalPosition(); },
-               [](GameObject& o, Vector3 v) { o.SetLocalPosition(v); });
-    t.Property("localEulerAngles", [](const GameObject& o) { return o.LocalEulerAngles(); },
-               [](GameObject& o, Vector3 v) { o.SetLocalEulerAngles(v); });
-    t.Property("localScale", [](const GameObject& o) { return o.LocalScale(); },
-               [](GameObject& o, Vector3 v) { o.SetLocalScale(v); });
-    t.Property("position", [](const GameObject& o) { return o.Position(); },
-               [](GameObject& o, Vector3 v) { o.SetPosition(v); });
+    t.Property(
+        "localPosition", [](const GameObject& o) { return o.LocalPosition(); },
+        [](GameObject& o, Vector3 v) { o.SetLocalPosition(v); });
+    t.Property(
+        "localEulerAngles", [](const GameObject& o) { return o.LocalEulerAngles(); },
+        [](GameObject& o, Vector3 v) { o.SetLocalEulerAngles(v); });
+    t.Property(
+        "localScale", [](const GameObject& o) { return o.LocalScale(); },
+        [](GameObject& o, Vector3 v) { o.SetLocalScale(v); });
+    t.Property(
+        "position", [](const GameObject& o) { return o.Position(); },
+        [](GameObject& o, Vector3 v) { o.SetPosition(v); });
     t.Property("lossyScale", [](const GameObject& o) { return o.LossyScale(); });
     t.Property("name", [](const GameObject& o) { return o.Name(); });
     t.Property("activeSelf", [](const GameObject& o) { return o.ActiveSelf(); });

@@ -1,4 +1,5 @@
-// Registers the platform's own types (controls, renderers, media, AR) and the Transform pseudo-type.
+// Registers the platform's own types (controls, renderers, media, AR) and the Transform
+// pseudo-type.
 #pragma once
 
 namespace folio {

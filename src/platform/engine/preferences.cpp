@@ -1,13 +1,12 @@
 #include "platform/engine/preferences.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
 #include <unistd.h>
-#include <fcntl.h>
 
 namespace folio {
 
@@ -16,7 +15,8 @@ bool Preferences::Open(std::filesystem::path path, std::string& error) {
     values.clear();
     dirty = false;
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return true;
+    if (!std::filesystem::exists(file, ec))
+        return true;
     std::ifstream in(file, std::ios::binary);
     std::stringstream buffer;
     buffer << in.rdbuf();
@@ -31,7 +31,8 @@ bool Preferences::Open(std::filesystem::path path, std::string& error) {
             values[key] = v.get<int>();
         }
     }
-    if (ok) return true;
+    if (ok)
+        return true;
     values.clear();
     // Keep the bad file for inspection instead of silently overwriting it later.
     auto aside = file;
@@ -52,17 +53,20 @@ bool Preferences::Save(std::string* error) {
         return true;
     }
     nlohmann::json json = nlohmann::json::object();
-    for (auto& [k, v] : values) json[k] = v;
+    for (auto& [k, v] : values)
+        json[k] = v;
     std::string text = json.dump(2) + "\n";
     auto tmp = file;
     tmp += ".tmp";
     auto fail = [&](const std::string& what) {
-        if (error) *error = file.string() + ": " + what;
+        if (error)
+            *error = file.string() + ": " + what;
         ::unlink(tmp.c_str());
         return false;
     };
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return fail("cannot write");
+    if (fd < 0)
+        return fail("cannot write");
     size_t written = 0;
     while (written < text.size()) {
         ssize_t n = ::write(fd, text.data() + written, text.size() - written);
@@ -77,7 +81,8 @@ bool Preferences::Save(std::string* error) {
         return fail("flush failed");
     }
     ::close(fd);
-    if (std::rename(tmp.c_str(), file.c_str()) != 0) return fail("rename failed");
+    if (std::rename(tmp.c_str(), file.c_str()) != 0)
+        return fail("rename failed");
     dirty = false;
     return true;
 }

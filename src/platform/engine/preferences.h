@@ -22,9 +22,7 @@ public:
         values[key] = value;
         dirty = true;
     }
-    void DeleteKey(const std::string& key) {
-        dirty |= values.erase(key) != 0;
-    }
+    void DeleteKey(const std::string& key) { dirty |= values.erase(key) != 0; }
     // Writes to the backing file, if any. Returns false and says why on failure.
     bool Save(std::string* error = nullptr);
     bool Dirty() const { return dirty; }

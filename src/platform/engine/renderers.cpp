@@ -9,18 +9,23 @@ Color Material::GetColor(std::string_view name) const {
     return it == colors.end() ? Color::White() : it->second;
 }
 
-void SpriteRenderer::Register(TypeBuilder<SpriteRenderer>& t) { t.Field("sprite", &SpriteRenderer::sprite); }
+void SpriteRenderer::Register(TypeBuilder<SpriteRenderer>& t) {
+    t.Field("sprite", &SpriteRenderer::sprite);
+}
 
 void MeshRenderer::Register(TypeBuilder<MeshRenderer>& t) {
     // Scene data and scripts reach colours as "material._Color" through the value below.
-    t.Property("material", [](const MeshRenderer& r) { return r.material; },
-               [](MeshRenderer& r, const Material& m) { r.material = m; });
+    t.Property(
+        "material", [](const MeshRenderer& r) { return r.material; },
+        [](MeshRenderer& r, const Material& m) { r.material = m; });
 }
 
 bool ClickObject(GameObject& object) {
-    if (!object.ActiveInHierarchy()) return false;
+    if (!object.ActiveInHierarchy())
+        return false;
     Collider* collider = object.GetComponent<Collider>();
-    if (!collider || !collider->IsActiveAndEnabled()) return false;
+    if (!collider || !collider->IsActiveAndEnabled())
+        return false;
     bool any = false;
     for (auto& c : object.Components()) {
         if (auto* h = dynamic_cast<PointerClickHandler*>(c.get()); h && c->IsActiveAndEnabled()) {

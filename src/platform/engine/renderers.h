@@ -30,12 +30,14 @@ template <> struct ValueTraits<Material> {
     static FieldType Type() { return {FieldKind::Material}; }
     static Value To(const Material& m) {
         auto r = std::make_shared<Record>();
-        for (auto& [name, c] : m.colors) r->entries.emplace_back(name, Value(c));
+        for (auto& [name, c] : m.colors)
+            r->entries.emplace_back(name, Value(c));
         return std::shared_ptr<const Record>(r);
     }
     static bool From(const Value& v, Material& out, std::string& error) {
         auto* r = v.As<std::shared_ptr<const Record>>();
-        if (!r || !*r) return false;
+        if (!r || !*r)
+            return false;
         Material m;
         for (auto& [name, c] : (*r)->entries) {
             auto* color = c.As<Color>();
@@ -85,7 +87,8 @@ public:
 
 protected:
     void OnEnable() override {
-        if (playAutomatically) Play();
+        if (playAutomatically)
+            Play();
     }
     void OnDisable() override { playing = false; }
 

@@ -47,14 +47,16 @@ public:
     TimedRoutine(TimedRoutine&& o) noexcept : coroutine(std::exchange(o.coroutine, {})) {}
     TimedRoutine& operator=(TimedRoutine&& o) noexcept {
         if (this != &o) {
-            if (coroutine) coroutine.destroy();
+            if (coroutine)
+                coroutine.destroy();
             coroutine = std::exchange(o.coroutine, {});
         }
         return *this;
     }
     TimedRoutine(const TimedRoutine&) = delete;
     ~TimedRoutine() {
-        if (coroutine) coroutine.destroy();
+        if (coroutine)
+            coroutine.destroy();
     }
     Handle Release() { return std::exchange(coroutine, {}); }
 

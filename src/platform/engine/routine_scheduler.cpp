@@ -18,12 +18,14 @@ void WaitSeconds::await_suspend(TimedRoutine::Handle h) const {
 
 RoutineScheduler::~RoutineScheduler() {
     for (auto& s : slots)
-        if (s.coroutine) s.coroutine.destroy();
+        if (s.coroutine)
+            s.coroutine.destroy();
 }
 
 RoutineHandle RoutineScheduler::Start(Component& owner, TimedRoutine routine) {
     TimedRoutine::Handle h = routine.Release();
-    if (!h) return {};
+    if (!h)
+        return {};
     uint32_t index;
     if (!freeSlots.empty()) {
         index = freeSlots.back();
@@ -45,9 +47,11 @@ RoutineHandle RoutineScheduler::Start(Component& owner, TimedRoutine routine) {
 }
 
 TimedRoutine::promise_type* RoutineScheduler::Resolve(RoutineHandle h) const {
-    if (!h || h.index >= slots.size()) return nullptr;
+    if (!h || h.index >= slots.size())
+        return nullptr;
     const Slot& s = slots[h.index];
-    if (s.generation != h.generation || !s.coroutine) return nullptr;
+    if (s.generation != h.generation || !s.coroutine)
+        return nullptr;
     return &s.coroutine.promise();
 }
 
@@ -69,19 +73,23 @@ void RoutineScheduler::Resume(TimedRoutine::Handle h) {
             what = e.what();
         } catch (...) {
         }
-        world.Log().Write("Exception in routine of " + std::string(p.owner->TypeName()) + ": " + what);
+        world.Log().Write("Exception in routine of " + std::string(p.owner->TypeName()) + ": " +
+                          what);
         p.stopRequested = true;
     }
-    if (h.done() || p.stopRequested) Finish(p.handle.index);
+    if (h.done() || p.stopRequested)
+        Finish(p.handle.index);
 }
 
 void RoutineScheduler::Finish(uint32_t index) {
     Slot& s = slots[index];
-    if (!s.coroutine) return;
+    if (!s.coroutine)
+        return;
     Component* owner = s.coroutine.promise().owner;
     s.coroutine.destroy();
     s.coroutine = {};
-    if (++s.generation == 0) s.generation = 1;
+    if (++s.generation == 0)
+        s.generation = 1;
     freeSlots.push_back(index);
     --owner->routineCount;
     --running;
@@ -89,38 +97,46 @@ void RoutineScheduler::Finish(uint32_t index) {
 
 void RoutineScheduler::Stop(RoutineHandle handle) {
     auto* p = Resolve(handle);
-    if (!p) return;
+    if (!p)
+        return;
     p->stopRequested = true;
     // A running routine is destroyed by whoever resumed it, once it yields.
-    if (!p->running) Finish(handle.index);
+    if (!p->running)
+        Finish(handle.index);
 }
 
 void RoutineScheduler::StopAll(Component& owner) {
     for (uint32_t i = 0; i < slots.size() && owner.routineCount > 0; ++i) {
         auto& s = slots[i];
-        if (s.coroutine && s.coroutine.promise().owner == &owner) Stop({i, s.generation});
+        if (s.coroutine && s.coroutine.promise().owner == &owner)
+            Stop({i, s.generation});
     }
 }
 
-void RoutineScheduler::Suspend(TimedRoutine::promise_type& p, int64_t frames, double seconds, bool bySeconds) {
+void RoutineScheduler::Suspend(TimedRoutine::promise_type& p, int64_t frames, double seconds,
+                               bool bySeconds) {
     p.dueFrame = world.Frame() + frames;
     p.dueTime = bySeconds ? world.Time() + seconds : -1;
     waiting.push_back({p.handle.index, p.handle.generation});
 }
 
 bool RoutineScheduler::Due(const TimedRoutine::promise_type& p) const {
-    if (world.Frame() < p.dueFrame) return false;
+    if (world.Frame() < p.dueFrame)
+        return false;
     return p.dueTime < 0 || world.Time() >= p.dueTime - kTimeTolerance;
 }
 
 void RoutineScheduler::RunDue() {
     processing.swap(waiting);
     for (const Waiting& w : processing) {
-        if (w.index >= slots.size()) continue;
+        if (w.index >= slots.size())
+            continue;
         Slot& s = slots[w.index];
-        if (s.generation != w.generation || !s.coroutine) continue;
+        if (s.generation != w.generation || !s.coroutine)
+            continue;
         auto& p = s.coroutine.promise();
-        if (p.stopRequested) continue;
+        if (p.stopRequested)
+            continue;
         if (!Due(p)) {
             waiting.push_back(w);
             continue;
@@ -129,7 +145,8 @@ void RoutineScheduler::RunDue() {
     }
     processing.clear();
 
-    if (calls.empty()) return;
+    if (calls.empty())
+        return;
     callsProcessing.swap(calls);
     for (const DelayedCall& c : callsProcessing) {
         bool due = world.Frame() > c.startFrame && world.Time() >= c.dueTime - kTimeTolerance;
@@ -138,10 +155,12 @@ void RoutineScheduler::RunDue() {
             continue;
         }
         auto* comp = static_cast<Component*>(HandleTable::Instance().Resolve(c.owner));
-        if (!comp) continue;
+        if (!comp)
+            continue;
         std::string error;
         c.method->invoke(comp, {}, error);
-        if (!error.empty()) world.Log().Write("Error: " + c.method->name + ": " + error);
+        if (!error.empty())
+            world.Log().Write("Error: " + c.method->name + ": " + error);
     }
     callsProcessing.clear();
 }

@@ -10,7 +10,8 @@ Scene::~Scene() = default;
 
 GameObject* Scene::FindRoot(std::string_view rootName) const {
     for (auto& r : roots)
-        if (r->Name() == rootName) return r.get();
+        if (r->Name() == rootName)
+            return r.get();
     return nullptr;
 }
 

@@ -4,11 +4,15 @@
 
 namespace folio {
 
-void SceneManager::Register(const std::string& name, SceneBuilder builder) { builtIn[name] = std::move(builder); }
+void SceneManager::Register(const std::string& name, SceneBuilder builder) {
+    builtIn[name] = std::move(builder);
+}
 
-std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(const std::string& name,
+                                                                 LoadSceneMode mode) {
     auto it = builtIn.find(name);
-    if (it == builtIn.end()) return nullptr;
+    if (it == builtIn.end())
+        return nullptr;
     auto op = std::make_shared<SceneLoadOperation>();
     op->sceneName = name;
     op->mode = mode;
@@ -17,8 +21,8 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(const std::stri
     return op;
 }
 
-std::shared_ptr<SceneLoadOperation> SceneManager::ActivateScene(const std::string& name, SceneBuilder builder,
-                                                                LoadSceneMode mode) {
+std::shared_ptr<SceneLoadOperation>
+SceneManager::ActivateScene(const std::string& name, SceneBuilder builder, LoadSceneMode mode) {
     auto op = std::make_shared<SceneLoadOperation>();
     op->sceneName = name;
     op->mode = mode;
@@ -39,10 +43,13 @@ Scene* SceneManager::LoadNow(const std::string& name, std::string& error) {
 
 Scene* SceneManager::Open(const std::string& name, const SceneBuilder& builder, LoadSceneMode mode,
                           std::string& error) {
-    if (mode == LoadSceneMode::Single) world.DestroyAllScenes();
+    if (mode == LoadSceneMode::Single)
+        world.DestroyAllScenes();
     Scene& scene = world.CreateScene(name);
-    if (!builder(world, scene, error)) return nullptr;
-    if (onSceneLoaded) onSceneLoaded(name);
+    if (!builder(world, scene, error))
+        return nullptr;
+    if (onSceneLoaded)
+        onSceneLoaded(name);
     return &scene;
 }
 
@@ -62,7 +69,8 @@ void SceneManager::CompleteDueLoads() {
         SceneBuilder builder = std::move(pending[i].builder);
         pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
         std::string error;
-        if (!Open(op->sceneName, builder, op->mode, error) && onError) onError(error);
+        if (!Open(op->sceneName, builder, op->mode, error) && onError)
+            onError(error);
         op->progress = 1;
         op->isDone = true;
     }

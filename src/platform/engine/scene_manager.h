@@ -52,7 +52,8 @@ private:
         std::shared_ptr<SceneLoadOperation> op;
         SceneBuilder builder;
     };
-    Scene* Open(const std::string& name, const SceneBuilder& builder, LoadSceneMode mode, std::string& error);
+    Scene* Open(const std::string& name, const SceneBuilder& builder, LoadSceneMode mode,
+                std::string& error);
 
     World& world;
     std::map<std::string, SceneBuilder> builtIn;

@@ -1,5 +1,5 @@
-// Templates: object trees held in memory, instantiated under a parent. Scene files are read into the
-// same form, so one builder makes scenes and instances alike.
+// Templates: object trees held in memory, instantiated under a parent. Scene files are read into
+// the same form, so one builder makes scenes and instances alike.
 #pragma once
 
 #include "platform/engine/assets.h"

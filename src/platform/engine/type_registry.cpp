@@ -6,61 +6,85 @@ namespace folio {
 
 const std::string* EnumInfo::NameOf(int v) const {
     for (auto& [n, x] : values)
-        if (x == v) return &n;
+        if (x == v)
+            return &n;
     return nullptr;
 }
 
 const int* EnumInfo::ValueOf(std::string_view n) const {
     for (auto& [name, x] : values)
-        if (name == n) return &x;
+        if (name == n)
+            return &x;
     return nullptr;
 }
 
 std::string FieldType::Describe() const {
     switch (kind) {
-    case FieldKind::Bool: return "bool";
-    case FieldKind::Int: return "int";
-    case FieldKind::Float: return "float";
-    case FieldKind::String: return "string";
-    case FieldKind::Enum: return enumInfo ? enumInfo->name : "enum";
-    case FieldKind::Vector3: return "vector";
-    case FieldKind::Color: return "colour";
-    case FieldKind::Object: return "object";
-    case FieldKind::Component: return typeName;
-    case FieldKind::Template: return "template";
-    case FieldKind::Sprite: return "sprite";
-    case FieldKind::AudioClip: return "audio clip";
-    case FieldKind::VideoClip: return "video clip";
-    case FieldKind::Settings: return typeName;
-    case FieldKind::Event: return element ? "event(" + element->Describe() + ")" : "event";
-    case FieldKind::Array: return "array of " + (element ? element->Describe() : std::string("?"));
-    case FieldKind::Material: return "material";
-    case FieldKind::Opaque: return "handle";
+    case FieldKind::Bool:
+        return "bool";
+    case FieldKind::Int:
+        return "int";
+    case FieldKind::Float:
+        return "float";
+    case FieldKind::String:
+        return "string";
+    case FieldKind::Enum:
+        return enumInfo ? enumInfo->name : "enum";
+    case FieldKind::Vector3:
+        return "vector";
+    case FieldKind::Color:
+        return "colour";
+    case FieldKind::Object:
+        return "object";
+    case FieldKind::Component:
+        return typeName;
+    case FieldKind::Template:
+        return "template";
+    case FieldKind::Sprite:
+        return "sprite";
+    case FieldKind::AudioClip:
+        return "audio clip";
+    case FieldKind::VideoClip:
+        return "video clip";
+    case FieldKind::Settings:
+        return typeName;
+    case FieldKind::Event:
+        return element ? "event(" + element->Describe() + ")" : "event";
+    case FieldKind::Array:
+        return "array of " + (element ? element->Describe() : std::string("?"));
+    case FieldKind::Material:
+        return "material";
+    case FieldKind::Opaque:
+        return "handle";
     }
     return "?";
 }
 
 std::string MethodInfo::Signature() const {
     std::string s = name + "(";
-    for (size_t i = 0; i < params.size(); ++i) s += (i ? ", " : "") + params[i].Describe();
+    for (size_t i = 0; i < params.size(); ++i)
+        s += (i ? ", " : "") + params[i].Describe();
     return s + ")";
 }
 
 const FieldInfo* TypeInfo::FindField(std::string_view field) const {
     for (auto& f : fields)
-        if (f.name == field) return &f;
+        if (f.name == field)
+            return &f;
     return nullptr;
 }
 
 const MethodInfo* TypeInfo::FindMethod(std::string_view method, size_t argc) const {
     for (auto& m : methods)
-        if (m.name == method && m.params.size() == argc) return &m;
+        if (m.name == method && m.params.size() == argc)
+            return &m;
     return nullptr;
 }
 
 bool TypeInfo::HasMethodNamed(std::string_view method) const {
     for (auto& m : methods)
-        if (m.name == method) return true;
+        if (m.name == method)
+            return true;
     return false;
 }
 
@@ -91,7 +115,8 @@ const EnumInfo* TypeRegistry::FindEnum(std::string_view name) const {
 
 EnumInfo& TypeRegistry::AddEnum(std::string name, std::vector<std::pair<std::string, int>> values) {
     auto& slot = enums[name];
-    if (!slot) slot = std::make_unique<EnumInfo>();
+    if (!slot)
+        slot = std::make_unique<EnumInfo>();
     slot->name = std::move(name);
     slot->values = std::move(values);
     return *slot;
@@ -99,7 +124,8 @@ EnumInfo& TypeRegistry::AddEnum(std::string name, std::vector<std::pair<std::str
 
 std::vector<const TypeInfo*> TypeRegistry::All() const {
     std::vector<const TypeInfo*> r;
-    for (auto& [n, t] : types) r.push_back(t.get());
+    for (auto& [n, t] : types)
+        r.push_back(t.get());
     return r;
 }
 
@@ -112,10 +138,13 @@ bool IsRegisteredInstance(const TypeInfo* info, const Component* c) {
     return info && info->isInstance && info->isInstance(c);
 }
 
-Component* FindComponentOfType(GameObject* object, const std::function<bool(const Component*)>& match) {
-    if (!object) return nullptr;
+Component* FindComponentOfType(GameObject* object,
+                               const std::function<bool(const Component*)>& match) {
+    if (!object)
+        return nullptr;
     for (auto& c : object->Components())
-        if (match(c.get())) return c.get();
+        if (match(c.get()))
+            return c.get();
     return nullptr;
 }
 

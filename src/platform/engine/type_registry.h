@@ -47,7 +47,7 @@ enum class FieldKind {
     Event,    // a bound event; `element` holds its argument kind, if any
     Array,
     Material, // named colours: {"_Color": [r,g,b,a], ...}
-    Opaque, // code-only state (routine and operation handles): readable as set or not
+    Opaque,   // code-only state (routine and operation handles): readable as set or not
 };
 
 struct EnumInfo {
@@ -63,9 +63,9 @@ struct FieldType {
         : kind(k), typeName(std::move(type)), enumInfo(e) {}
 
     FieldKind kind = FieldKind::Opaque;
-    std::string typeName;                 // Component, Settings: the registered type name
-    const EnumInfo* enumInfo = nullptr;   // Enum
-    std::shared_ptr<FieldType> element;   // Array element; Event argument (null: no value)
+    std::string typeName;               // Component, Settings: the registered type name
+    const EnumInfo* enumInfo = nullptr; // Enum
+    std::shared_ptr<FieldType> element; // Array element; Event argument (null: no value)
     std::string Describe() const;
 };
 
@@ -122,9 +122,7 @@ private:
 };
 
 // Where the registered info of a C++ type is kept.
-template <class T> struct TypeSlot {
-    static inline const TypeInfo* info = nullptr;
-};
+template <class T> struct TypeSlot { static inline const TypeInfo* info = nullptr; };
 template <class T> std::unique_ptr<Component> Component::Make() {
     std::unique_ptr<Component> c(new T());
     c->type = TypeSlot<T>::info;
@@ -133,11 +131,10 @@ template <class T> std::unique_ptr<Component> Component::Make() {
     return c;
 }
 
-template <class E> struct EnumSlot {
-    static inline const EnumInfo* info = nullptr;
-};
+template <class E> struct EnumSlot { static inline const EnumInfo* info = nullptr; };
 
-template <class E> const EnumInfo& RegisterEnum(std::string name, std::vector<std::pair<std::string, int>> values) {
+template <class E>
+const EnumInfo& RegisterEnum(std::string name, std::vector<std::pair<std::string, int>> values) {
     auto& info = TypeRegistry::Instance().AddEnum(std::move(name), std::move(values));
     EnumSlot<E>::info = &info;
     return info;
@@ -150,7 +147,8 @@ template <> struct ValueTraits<bool> {
     static FieldType Type() { return {FieldKind::Bool}; }
     static Value To(bool v) { return v; }
     static bool From(const Value& v, bool& out, std::string&) {
-        if (!v.Is<bool>()) return false;
+        if (!v.Is<bool>())
+            return false;
         out = *v.As<bool>();
         return true;
     }
@@ -159,7 +157,8 @@ template <> struct ValueTraits<int> {
     static FieldType Type() { return {FieldKind::Int}; }
     static Value To(int v) { return v; }
     static bool From(const Value& v, int& out, std::string&) {
-        if (!v.Is<int64_t>()) return false;
+        if (!v.Is<int64_t>())
+            return false;
         out = static_cast<int>(*v.As<int64_t>());
         return true;
     }
@@ -168,7 +167,8 @@ template <> struct ValueTraits<float> {
     static FieldType Type() { return {FieldKind::Float}; }
     static Value To(float v) { return v; }
     static bool From(const Value& v, float& out, std::string&) {
-        if (!v.IsNumber()) return false;
+        if (!v.IsNumber())
+            return false;
         out = static_cast<float>(v.Number());
         return true;
     }
@@ -177,7 +177,8 @@ template <> struct ValueTraits<double> {
     static FieldType Type() { return {FieldKind::Float}; }
     static Value To(double v) { return v; }
     static bool From(const Value& v, double& out, std::string&) {
-        if (!v.IsNumber()) return false;
+        if (!v.IsNumber())
+            return false;
         out = v.Number();
         return true;
     }
@@ -186,7 +187,8 @@ template <> struct ValueTraits<std::string> {
     static FieldType Type() { return {FieldKind::String}; }
     static Value To(const std::string& v) { return v; }
     static bool From(const Value& v, std::string& out, std::string&) {
-        if (!v.Is<std::string>()) return false;
+        if (!v.Is<std::string>())
+            return false;
         out = *v.As<std::string>();
         return true;
     }
@@ -195,7 +197,8 @@ template <> struct ValueTraits<Vector3> {
     static FieldType Type() { return {FieldKind::Vector3}; }
     static Value To(Vector3 v) { return v; }
     static bool From(const Value& v, Vector3& out, std::string&) {
-        if (!v.Is<Vector3>()) return false;
+        if (!v.Is<Vector3>())
+            return false;
         out = *v.As<Vector3>();
         return true;
     }
@@ -204,7 +207,8 @@ template <> struct ValueTraits<Color> {
     static FieldType Type() { return {FieldKind::Color}; }
     static Value To(Color v) { return v; }
     static bool From(const Value& v, Color& out, std::string&) {
-        if (!v.Is<Color>()) return false;
+        if (!v.Is<Color>())
+            return false;
         out = *v.As<Color>();
         return true;
     }
@@ -245,7 +249,8 @@ template <> struct ValueTraits<Ref<GameObject>> {
 };
 
 // A component reference: set from an object (its first component of the type) or a component.
-Component* FindComponentOfType(GameObject* object, const std::function<bool(const Component*)>& match);
+Component* FindComponentOfType(GameObject* object,
+                               const std::function<bool(const Component*)>& match);
 
 template <class T> struct ValueTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static FieldType Type() { return {FieldKind::Component, RegisteredName(TypeSlot<T>::info)}; }
@@ -257,7 +262,8 @@ template <class T> struct ValueTraits<Ref<T>, std::enable_if_t<std::is_base_of_v
         }
         Component* c = nullptr;
         if (auto* o = v.As<GameObject*>()) {
-            c = FindComponentOfType(*o, [](const Component* x) { return dynamic_cast<const T*>(x) != nullptr; });
+            c = FindComponentOfType(
+                *o, [](const Component* x) { return dynamic_cast<const T*>(x) != nullptr; });
             if (!c) {
                 error = "object has no " + RegisteredName(TypeSlot<T>::info);
                 return false;
@@ -268,27 +274,21 @@ template <class T> struct ValueTraits<Ref<T>, std::enable_if_t<std::is_base_of_v
             return false;
         }
         T* t = dynamic_cast<T*>(c);
-        if (!t) return false;
+        if (!t)
+            return false;
         out = t;
         return true;
     }
 };
 
 template <class A> struct AssetKind;
-template <> struct AssetKind<Sprite> {
-    static constexpr FieldKind kind = FieldKind::Sprite;
-};
-template <> struct AssetKind<AudioClip> {
-    static constexpr FieldKind kind = FieldKind::AudioClip;
-};
-template <> struct AssetKind<VideoClip> {
-    static constexpr FieldKind kind = FieldKind::VideoClip;
-};
-template <> struct AssetKind<Template> {
-    static constexpr FieldKind kind = FieldKind::Template;
-};
+template <> struct AssetKind<Sprite> { static constexpr FieldKind kind = FieldKind::Sprite; };
+template <> struct AssetKind<AudioClip> { static constexpr FieldKind kind = FieldKind::AudioClip; };
+template <> struct AssetKind<VideoClip> { static constexpr FieldKind kind = FieldKind::VideoClip; };
+template <> struct AssetKind<Template> { static constexpr FieldKind kind = FieldKind::Template; };
 
-template <class A> struct ValueTraits<std::shared_ptr<A>, std::void_t<decltype(AssetKind<A>::kind)>> {
+template <class A>
+struct ValueTraits<std::shared_ptr<A>, std::void_t<decltype(AssetKind<A>::kind)>> {
     static FieldType Type() { return {AssetKind<A>::kind}; }
     static Value To(const std::shared_ptr<A>& a) { return std::static_pointer_cast<Asset>(a); }
     static bool From(const Value& v, std::shared_ptr<A>& out, std::string&) {
@@ -297,9 +297,11 @@ template <class A> struct ValueTraits<std::shared_ptr<A>, std::void_t<decltype(A
             return true;
         }
         auto* a = v.As<std::shared_ptr<Asset>>();
-        if (!a) return false;
+        if (!a)
+            return false;
         auto typed = std::dynamic_pointer_cast<A>(*a);
-        if (!typed) return false;
+        if (!typed)
+            return false;
         out = typed;
         return true;
     }
@@ -315,9 +317,11 @@ struct ValueTraits<std::shared_ptr<S>, std::enable_if_t<std::is_base_of_v<Settin
             return true;
         }
         auto* a = v.As<std::shared_ptr<Asset>>();
-        if (!a) return false;
+        if (!a)
+            return false;
         auto typed = std::dynamic_pointer_cast<S>(*a);
-        if (!typed) return false;
+        if (!typed)
+            return false;
         out = typed;
         return true;
     }
@@ -332,16 +336,19 @@ template <class E> struct ValueTraits<std::vector<E>> {
     static Value To(const std::vector<E>& v) {
         Value::Array a;
         a.reserve(v.size());
-        for (auto& e : v) a.push_back(ValueTraits<E>::To(e));
+        for (auto& e : v)
+            a.push_back(ValueTraits<E>::To(e));
         return a;
     }
     static bool From(const Value& v, std::vector<E>& out, std::string& error) {
         auto* a = v.As<Value::Array>();
-        if (!a) return false;
+        if (!a)
+            return false;
         std::vector<E> r(a->size());
         for (size_t i = 0; i < a->size(); ++i) {
             if (!ValueTraits<E>::From((*a)[i], r[i], error)) {
-                if (error.empty()) error = "entry " + std::to_string(i) + " has the wrong kind";
+                if (error.empty())
+                    error = "entry " + std::to_string(i) + " has the wrong kind";
                 return false;
             }
         }
@@ -357,11 +364,16 @@ template <> struct ValueTraits<RoutineHandle> {
 
 // Registry functions receive `void*` to the type's base: Component*, SettingsObject* or the object.
 template <class T> T* SelfCast(void* p) {
-    if constexpr (std::is_base_of_v<Component, T>) return static_cast<T*>(static_cast<Component*>(p));
-    else if constexpr (std::is_base_of_v<SettingsObject, T>) return static_cast<T*>(static_cast<SettingsObject*>(p));
-    else return static_cast<T*>(p);
+    if constexpr (std::is_base_of_v<Component, T>)
+        return static_cast<T*>(static_cast<Component*>(p));
+    else if constexpr (std::is_base_of_v<SettingsObject, T>)
+        return static_cast<T*>(static_cast<SettingsObject*>(p));
+    else
+        return static_cast<T*>(p);
 }
-template <class T> const T* SelfCast(const void* p) { return SelfCast<T>(const_cast<void*>(p)); }
+template <class T> const T* SelfCast(const void* p) {
+    return SelfCast<T>(const_cast<void*>(p));
+}
 
 // ---- the builder a type's Register function receives ----
 template <class T> class TypeBuilder {
@@ -381,7 +393,9 @@ public:
             f.raiseCount = [member](const void* self) {
                 return (SelfCast<T>(self)->*member).RaiseCount();
             };
-            f.eventAddress = [member](void* self) -> void* { return &(SelfCast<T>(self)->*member); };
+            f.eventAddress = [member](void* self) -> void* {
+                return &(SelfCast<T>(self)->*member);
+            };
             f.get = [](const void*) { return Value(); };
         } else if constexpr (std::is_same_v<F, RoutineHandle> || IsOpaque<F>::value) {
             f.type = {FieldKind::Opaque};
@@ -390,7 +404,9 @@ public:
         } else {
             f.type = ValueTraits<F>::Type();
             f.writable = writable;
-            f.get = [member](const void* self) { return ValueTraits<F>::To(SelfCast<T>(self)->*member); };
+            f.get = [member](const void* self) {
+                return ValueTraits<F>::To(SelfCast<T>(self)->*member);
+            };
             if (writable) {
                 f.set = [member](void* self, const Value& v, std::string& error) {
                     return ValueTraits<F>::From(v, SelfCast<T>(self)->*member, error);
@@ -408,18 +424,22 @@ public:
         f.name = std::move(name);
         f.type = ValueTraits<R>::Type();
         f.writable = false;
-        f.get = [getter](const void* self) { return ValueTraits<R>::To(getter(*SelfCast<T>(self))); };
+        f.get = [getter](const void* self) {
+            return ValueTraits<R>::To(getter(*SelfCast<T>(self)));
+        };
         info.fields.push_back(std::move(f));
         return *this;
     }
-    template <class Get, class Set> TypeBuilder& Property(std::string name, Get getter, Set setter) {
+    template <class Get, class Set>
+    TypeBuilder& Property(std::string name, Get getter, Set setter) {
         Property(name, getter);
         using R = std::decay_t<std::invoke_result_t<Get, const T&>>;
         FieldInfo& f = info.fields.back();
         f.writable = true;
         f.set = [setter](void* self, const Value& v, std::string& error) {
             R r{};
-            if (!ValueTraits<R>::From(v, r, error)) return false;
+            if (!ValueTraits<R>::From(v, r, error))
+                return false;
             setter(*SelfCast<T>(self), r);
             return true;
         };
@@ -436,15 +456,18 @@ private:
     template <class F> struct IsOpaque : std::false_type {};
 
     template <class F> static Value OpaqueValue(const F& f) {
-        if constexpr (std::is_constructible_v<bool, const F&>) return bool(f);
-        else return Value();
+        if constexpr (std::is_constructible_v<bool, const F&>)
+            return bool(f);
+        else
+            return Value();
     }
 
     template <class F> struct IsBoundEvent : std::false_type {};
     template <class... A> struct IsBoundEvent<BoundEvent<A...>> : std::true_type {
         static FieldType Type() {
             FieldType t{FieldKind::Event};
-            if constexpr (sizeof...(A) == 1) t.element = std::make_shared<FieldType>(ValueTraits<std::decay_t<A>...>::Type());
+            if constexpr (sizeof...(A) == 1)
+                t.element = std::make_shared<FieldType>(ValueTraits<std::decay_t<A>...>::Type());
             return t;
         }
         static void Wire(BoundEvent<A...>& e, std::function<void(std::span<const Value>)> call) {
@@ -465,7 +488,8 @@ private:
                 error = "expects " + std::to_string(sizeof...(A)) + " argument(s)";
                 return {};
             }
-            return CallWith<M, R, A...>(SelfCast<T>(self), args, error, std::index_sequence_for<A...>{});
+            return CallWith<M, R, A...>(SelfCast<T>(self), args, error,
+                                        std::index_sequence_for<A...>{});
         };
         return m;
     }
@@ -480,7 +504,8 @@ private:
                 error = "expects " + std::to_string(sizeof...(A)) + " argument(s)";
                 return {};
             }
-            return CallWith<M, R, A...>(SelfCast<T>(self), args, error, std::index_sequence_for<A...>{});
+            return CallWith<M, R, A...>(SelfCast<T>(self), args, error,
+                                        std::index_sequence_for<A...>{});
         };
         return m;
     }
@@ -490,9 +515,11 @@ private:
                           std::index_sequence<I...>) {
         std::tuple<std::decay_t<A>...> converted;
         bool ok = true;
-        ((ok = ok && ValueTraits<std::decay_t<A>>::From(args[I], std::get<I>(converted), error)), ...);
+        ((ok = ok && ValueTraits<std::decay_t<A>>::From(args[I], std::get<I>(converted), error)),
+         ...);
         if (!ok) {
-            if (error.empty()) error = "argument of the wrong kind";
+            if (error.empty())
+                error = "argument of the wrong kind";
             return {};
         }
         if constexpr (std::is_void_v<R>) {
@@ -508,11 +535,14 @@ private:
 
 // Registers a component type T under `name` through T::Register(TypeBuilder<T>&).
 template <class T> const TypeInfo& RegisterComponent(std::string name) {
-    if (TypeSlot<T>::info) return *TypeSlot<T>::info;
+    if (TypeSlot<T>::info)
+        return *TypeSlot<T>::info;
     TypeInfo& info = TypeRegistry::Instance().Add(std::move(name), TypeCategory::Component);
     TypeSlot<T>::info = &info;
     info.createComponent = [] { return Component::Make<T>(); };
-    info.isInstance = [](const void* c) { return dynamic_cast<const T*>(static_cast<const Component*>(c)) != nullptr; };
+    info.isInstance = [](const void* c) {
+        return dynamic_cast<const T*>(static_cast<const Component*>(c)) != nullptr;
+    };
     TypeBuilder<T> builder(info);
     builder.Property(
         "enabled", [](const T& c) { return c.Enabled(); }, [](T& c, bool v) { c.SetEnabled(v); });
@@ -521,7 +551,8 @@ template <class T> const TypeInfo& RegisterComponent(std::string name) {
 }
 
 template <class T> const TypeInfo& RegisterSettings(std::string name) {
-    if (TypeSlot<T>::info) return *TypeSlot<T>::info;
+    if (TypeSlot<T>::info)
+        return *TypeSlot<T>::info;
     TypeInfo& info = TypeRegistry::Instance().Add(std::move(name), TypeCategory::Settings);
     TypeSlot<T>::info = &info;
     info.createSettings = [] { return std::make_shared<T>(); };

@@ -1,4 +1,5 @@
-// Value: the typed value that scene data, session scripts and calls by name exchange with components.
+// Value: the typed value that scene data, session scripts and calls by name exchange with
+// components.
 #pragma once
 
 #include "platform/engine/assets.h"
@@ -35,8 +36,8 @@ struct Record;
 struct Value {
     using Array = std::vector<Value>;
     using Storage = std::variant<std::monostate, bool, int64_t, double, std::string, Vector3, Color,
-                                 EnumValue, GameObject*, Component*, std::shared_ptr<Asset>, PathRef, Array,
-                                 std::shared_ptr<const Record>>;
+                                 EnumValue, GameObject*, Component*, std::shared_ptr<Asset>,
+                                 PathRef, Array, std::shared_ptr<const Record>>;
     Storage v;
 
     Value() = default;
@@ -63,7 +64,9 @@ struct Value {
     template <class T> const T* As() const { return std::get_if<T>(&v); }
     // Numbers read as double whether stored as int or float.
     bool IsNumber() const { return Is<int64_t>() || Is<double>(); }
-    double Number() const { return Is<int64_t>() ? double(std::get<int64_t>(v)) : std::get<double>(v); }
+    double Number() const {
+        return Is<int64_t>() ? double(std::get<int64_t>(v)) : std::get<double>(v);
+    }
 };
 
 // Named members, in order: a material's colours, for instance.
@@ -71,7 +74,8 @@ struct Record {
     std::vector<std::pair<std::string, Value>> entries;
     const Value* Find(std::string_view key) const {
         for (auto& [k, v] : entries)
-            if (k == key) return &v;
+            if (k == key)
+                return &v;
         return nullptr;
     }
 };

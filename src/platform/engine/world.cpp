@@ -32,7 +32,8 @@ GameObject& World::CreateObject(std::string name, GameObject* parent, Scene* sce
         o.parent = parent;
         parent->children.push_back(std::move(owned));
     } else {
-        if (!scene) scene = scenes.empty() ? &CreateScene("Scene") : scenes.front().get();
+        if (!scene)
+            scene = scenes.empty() ? &CreateScene("Scene") : scenes.front().get();
         o.scene = scene;
         scene->roots.push_back(std::move(owned));
     }
@@ -40,7 +41,8 @@ GameObject& World::CreateObject(std::string name, GameObject* parent, Scene* sce
 }
 
 void World::Spawn(GameObject& o) {
-    if (!o.held) return;
+    if (!o.held)
+        return;
     o.held = false;
     bool parentActive = o.parent ? o.parent->activeInHierarchy : true;
     if (parentActive && o.activeSelf) {
@@ -50,16 +52,21 @@ void World::Spawn(GameObject& o) {
 }
 
 GameObject* World::Find(std::string_view path) const {
-    if (path.empty() || path[0] != '/') return nullptr;
+    if (path.empty() || path[0] != '/')
+        return nullptr;
     path.remove_prefix(1);
     auto slash = path.find('/');
     std::string_view rootName = path.substr(0, slash);
-    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     for (auto& scene : scenes) {
         for (auto& root : scene->roots) {
-            if (root->name != rootName) continue;
-            if (rest.empty()) return root.get();
-            if (auto* found = root->FindPath(rest)) return found;
+            if (root->name != rootName)
+                continue;
+            if (rest.empty())
+                return root.get();
+            if (auto* found = root->FindPath(rest))
+                return found;
         }
     }
     return nullptr;
@@ -70,29 +77,35 @@ GameObject* World::Find(std::string_view path) const {
 void World::MarkActive(GameObject& o, bool active) {
     o.activeInHierarchy = active;
     for (auto& child : o.children)
-        if (child->activeSelf && !child->held) MarkActive(*child, active);
+        if (child->activeSelf && !child->held)
+            MarkActive(*child, active);
 }
 
 void World::RunActivation(GameObject& o) {
     // Indexed loops: a step may add components or children while we walk.
     for (size_t i = 0; i < o.components.size(); ++i) {
-        if (!o.activeInHierarchy) return;
+        if (!o.activeInHierarchy)
+            return;
         RunCreateAndEnable(*o.components[i]);
     }
     for (size_t i = 0; i < o.children.size(); ++i) {
         GameObject& child = *o.children[i];
-        if (o.activeInHierarchy && child.activeInHierarchy) RunActivation(child);
+        if (o.activeInHierarchy && child.activeInHierarchy)
+            RunActivation(child);
     }
 }
 
 void World::RunCreateAndEnable(Component& c) {
-    if (c.destroyQueued && !c.created) return;
+    if (c.destroyQueued && !c.created)
+        return;
     if (!c.created) {
         c.created = true;
-        if (c.hasFrameStep) frameList.push_back(&c);
+        if (c.hasFrameStep)
+            frameList.push_back(&c);
         Guard(c, "OnCreate", [&] { c.OnCreate(); });
     }
-    if (c.enabledSelf && !c.enableRan && c.object->activeInHierarchy) RunEnable(c);
+    if (c.enabledSelf && !c.enableRan && c.object->activeInHierarchy)
+        RunEnable(c);
 }
 
 void World::RunEnable(Component& c) {
@@ -107,7 +120,8 @@ void World::RunEnable(Component& c) {
 }
 
 void World::RunDisable(Component& c) {
-    if (!c.enableRan) return;
+    if (!c.enableRan)
+        return;
     c.enableRan = false;
     Guard(c, "OnDisable", [&] { c.OnDisable(); });
 }
@@ -116,35 +130,47 @@ void World::RunDeactivation(GameObject& o) {
     for (size_t i = 0; i < o.components.size(); ++i) {
         Component& c = *o.components[i];
         RunDisable(c);
-        if (c.routineCount) routines.StopAll(c);
+        if (c.routineCount)
+            routines.StopAll(c);
     }
     for (size_t i = 0; i < o.children.size(); ++i) {
         GameObject& child = *o.children[i];
-        if (!child.activeInHierarchy && child.activeSelf && !child.held) RunDeactivation(child);
+        if (!child.activeInHierarchy && child.activeSelf && !child.held)
+            RunDeactivation(child);
     }
 }
 
 void World::SetActive(GameObject& o, bool value) {
-    if (o.activeSelf == value) return;
+    if (o.activeSelf == value)
+        return;
     o.activeSelf = value;
-    if (o.held) return;
+    if (o.held)
+        return;
     bool parentActive = o.parent ? o.parent->activeInHierarchy : true;
-    if (!parentActive) return;
+    if (!parentActive)
+        return;
     MarkActive(o, value);
-    if (value) RunActivation(o);
-    else RunDeactivation(o);
+    if (value)
+        RunActivation(o);
+    else
+        RunDeactivation(o);
 }
 
 void World::SetEnabled(Component& c, bool value) {
-    if (c.enabledSelf == value) return;
+    if (c.enabledSelf == value)
+        return;
     c.enabledSelf = value;
-    if (!c.object->activeInHierarchy || !c.created) return;
-    if (value) RunEnable(c);
-    else RunDisable(c);
+    if (!c.object->activeInHierarchy || !c.created)
+        return;
+    if (value)
+        RunEnable(c);
+    else
+        RunDisable(c);
 }
 
 void World::AttachComponent(GameObject& o, Component& c) {
-    if (o.activeInHierarchy) RunCreateAndEnable(c);
+    if (o.activeInHierarchy)
+        RunCreateAndEnable(c);
 }
 
 // ---- building ----
@@ -162,17 +188,21 @@ struct PendingWiring {
 GameObject* FindFrom(GameObject& root, const std::string& path) {
     // "/RootName/Child/..." where RootName is the build root's own name.
     std::string_view p = path;
-    if (p.empty() || p[0] != '/') return nullptr;
+    if (p.empty() || p[0] != '/')
+        return nullptr;
     p.remove_prefix(1);
     auto slash = p.find('/');
-    if (p.substr(0, slash) != root.Name()) return nullptr;
-    if (slash == std::string_view::npos) return &root;
+    if (p.substr(0, slash) != root.Name())
+        return nullptr;
+    if (slash == std::string_view::npos)
+        return &root;
     return root.FindPath(p.substr(slash + 1));
 }
 } // namespace
 
 // Resolves path references against `lookup` (the scene or the template root).
-static bool ResolveValue(const Value& in, Value& out, const std::function<GameObject*(const std::string&)>& lookup,
+static bool ResolveValue(const Value& in, Value& out,
+                         const std::function<GameObject*(const std::string&)>& lookup,
                          std::string& error) {
     if (auto* p = in.As<PathRef>()) {
         GameObject* o = lookup(p->path);
@@ -186,7 +216,8 @@ static bool ResolveValue(const Value& in, Value& out, const std::function<GameOb
     if (auto* a = in.As<Value::Array>()) {
         Value::Array r(a->size());
         for (size_t i = 0; i < a->size(); ++i)
-            if (!ResolveValue((*a)[i], r[i], lookup, error)) return false;
+            if (!ResolveValue((*a)[i], r[i], lookup, error))
+                return false;
         out = std::move(r);
         return true;
     }
@@ -210,7 +241,8 @@ static void Wire(World& world, Component& c, const EventWiring& w,
             w.field->wire(&c, [targetRef, hasArg, arg](std::span<const Value> values) {
                 GameObject* o = targetRef.Get();
                 const Value& v = hasArg ? arg : (values.empty() ? arg : values[0]);
-                if (o && v.Is<bool>()) o->SetActive(*v.As<bool>());
+                if (o && v.Is<bool>())
+                    o->SetActive(*v.As<bool>());
             });
             continue;
         }
@@ -219,70 +251,88 @@ static void Wire(World& world, Component& c, const EventWiring& w,
         size_t argc = hasArg ? 1 : (w.field->type.element ? 1 : 0);
         const MethodInfo* method = type ? type->FindMethod(spec.method, argc) : nullptr;
         if (!comp || !method) {
-            world.Log().Write("Error: " + where + ": cannot call " + spec.typeName + "." + spec.method +
-                              " on " + spec.target.path);
+            world.Log().Write("Error: " + where + ": cannot call " + spec.typeName + "." +
+                              spec.method + " on " + spec.target.path);
             continue;
         }
         Ref<Component> compRef(comp);
         World* wp = &world;
         w.field->wire(&c, [compRef, method, hasArg, arg, wp](std::span<const Value> values) {
             Component* target = compRef.Get();
-            if (!target) return;
+            if (!target)
+                return;
             std::string error;
-            if (hasArg) method->invoke(target, std::span<const Value>(&arg, 1), error);
-            else method->invoke(target, values, error);
-            if (!error.empty()) wp->Log().Write("Error: " + method->name + ": " + error);
+            if (hasArg)
+                method->invoke(target, std::span<const Value>(&arg, 1), error);
+            else
+                method->invoke(target, values, error);
+            if (!error.empty())
+                wp->Log().Write("Error: " + method->name + ": " + error);
         });
     }
 }
 
-static GameObject& BuildTree(World& world, const TemplateNode& node, GameObject* parent, Scene* scene,
-                             std::vector<PendingField>& fields, std::vector<PendingWiring>& wirings) {
+static GameObject& BuildTree(World& world, const TemplateNode& node, GameObject* parent,
+                             Scene* scene, std::vector<PendingField>& fields,
+                             std::vector<PendingWiring>& wirings) {
     GameObject& o = world.CreateObject(node.name, parent, scene);
     o.SetLocalPosition(node.position);
     o.SetLocalRotation(node.rotation);
     o.SetLocalScale(node.scale);
     o.SetActive(node.active);
     for (const ComponentSpec& spec : node.components) {
-        if (!spec.type || !spec.type->createComponent) continue;
+        if (!spec.type || !spec.type->createComponent)
+            continue;
         Component* c = o.AddComponent(spec.type->createComponent());
         c->SetEnabled(spec.enabled);
-        for (auto& f : spec.fields) fields.push_back({c, &f});
-        for (auto& w : spec.events) wirings.push_back({c, &w});
+        for (auto& f : spec.fields)
+            fields.push_back({c, &f});
+        for (auto& w : spec.events)
+            wirings.push_back({c, &w});
     }
-    for (const TemplateNode& child : node.children) BuildTree(world, child, &o, nullptr, fields, wirings);
+    for (const TemplateNode& child : node.children)
+        BuildTree(world, child, &o, nullptr, fields, wirings);
     return o;
 }
 
-static void ApplyFields(World& world, const std::vector<PendingField>& fields, const std::vector<PendingWiring>& wirings,
-                        const std::vector<const ComponentSpec*>& configured, const std::vector<Component*>& configuredComps,
+static void ApplyFields(World& world, const std::vector<PendingField>& fields,
+                        const std::vector<PendingWiring>& wirings,
+                        const std::vector<const ComponentSpec*>& configured,
+                        const std::vector<Component*>& configuredComps,
                         const std::function<GameObject*(const std::string&)>& lookup) {
     for (auto& pf : fields) {
         const FieldInfo* f = pf.assignment->field;
-        if (!f || !f->set) continue;
+        if (!f || !f->set)
+            continue;
         std::string error;
         Value resolved;
-        if (!ResolveValue(pf.assignment->value, resolved, lookup, error) || !f->set(pf.component, resolved, error)) {
-            world.Log().Write("Error: " + std::string(pf.component->TypeName()) + "." + f->name + ": " +
-                              (error.empty() ? "value of the wrong kind" : error));
+        if (!ResolveValue(pf.assignment->value, resolved, lookup, error) ||
+            !f->set(pf.component, resolved, error)) {
+            world.Log().Write("Error: " + std::string(pf.component->TypeName()) + "." + f->name +
+                              ": " + (error.empty() ? "value of the wrong kind" : error));
         }
     }
-    for (auto& pw : wirings) Wire(world, *pw.component, *pw.wiring, lookup);
-    for (size_t i = 0; i < configured.size(); ++i) configured[i]->configure(*configuredComps[i]);
+    for (auto& pw : wirings)
+        Wire(world, *pw.component, *pw.wiring, lookup);
+    for (size_t i = 0; i < configured.size(); ++i)
+        configured[i]->configure(*configuredComps[i]);
 }
 
-static void CollectConfigured(const TemplateNode& node, GameObject& o, std::vector<const ComponentSpec*>& specs,
+static void CollectConfigured(const TemplateNode& node, GameObject& o,
+                              std::vector<const ComponentSpec*>& specs,
                               std::vector<Component*>& comps) {
     size_t ci = 0;
     for (const ComponentSpec& spec : node.components) {
-        if (!spec.type || !spec.type->createComponent) continue;
+        if (!spec.type || !spec.type->createComponent)
+            continue;
         if (spec.configure) {
             specs.push_back(&spec);
             comps.push_back(o.Components()[ci].get());
         }
         ++ci;
     }
-    for (size_t i = 0; i < node.children.size(); ++i) CollectConfigured(node.children[i], *o.Child(i), specs, comps);
+    for (size_t i = 0; i < node.children.size(); ++i)
+        CollectConfigured(node.children[i], *o.Child(i), specs, comps);
 }
 
 GameObject* World::Instantiate(const TemplateNode& node, GameObject* parent, Scene* scene) {
@@ -292,7 +342,8 @@ GameObject* World::Instantiate(const TemplateNode& node, GameObject* parent, Sce
     std::vector<const ComponentSpec*> specs;
     std::vector<Component*> comps;
     CollectConfigured(node, root, specs, comps);
-    ApplyFields(*this, fields, wirings, specs, comps, [&root](const std::string& p) { return FindFrom(root, p); });
+    ApplyFields(*this, fields, wirings, specs, comps,
+                [&root](const std::string& p) { return FindFrom(root, p); });
     Spawn(root);
     return &root;
 }
@@ -301,25 +352,32 @@ void World::BuildScene(Scene& scene, const std::vector<TemplateNode>& nodes) {
     std::vector<PendingField> fields;
     std::vector<PendingWiring> wirings;
     std::vector<GameObject*> roots;
-    for (auto& node : nodes) roots.push_back(&BuildTree(*this, node, nullptr, &scene, fields, wirings));
+    for (auto& node : nodes)
+        roots.push_back(&BuildTree(*this, node, nullptr, &scene, fields, wirings));
     std::vector<const ComponentSpec*> specs;
     std::vector<Component*> comps;
-    for (size_t i = 0; i < nodes.size(); ++i) CollectConfigured(nodes[i], *roots[i], specs, comps);
+    for (size_t i = 0; i < nodes.size(); ++i)
+        CollectConfigured(nodes[i], *roots[i], specs, comps);
     auto lookup = [&scene](const std::string& p) -> GameObject* {
         std::string_view v = p;
-        if (v.empty() || v[0] != '/') return nullptr;
+        if (v.empty() || v[0] != '/')
+            return nullptr;
         v.remove_prefix(1);
         auto slash = v.find('/');
         for (auto& r : scene.Roots()) {
-            if (r->Name() != v.substr(0, slash)) continue;
-            if (slash == std::string_view::npos) return r.get();
-            if (auto* f = r->FindPath(v.substr(slash + 1))) return f;
+            if (r->Name() != v.substr(0, slash))
+                continue;
+            if (slash == std::string_view::npos)
+                return r.get();
+            if (auto* f = r->FindPath(v.substr(slash + 1)))
+                return f;
         }
         return nullptr;
     };
     ApplyFields(*this, fields, wirings, specs, comps, lookup);
     // Every object exists before any step runs.
-    for (GameObject* r : roots) Spawn(*r);
+    for (GameObject* r : roots)
+        Spawn(*r);
 }
 
 // ---- the frame ----
@@ -329,9 +387,11 @@ void World::Step() {
     time = double(frame) * fixedDt;
     deltaTime = fixedDt;
     RunFirstFrameSteps();
-    if (inputPhase) inputPhase();
+    if (inputPhase)
+        inputPhase();
     RunFrameSteps();
-    for (auto& poll : pollers) poll();
+    for (auto& poll : pollers)
+        poll();
     routines.RunDue();
     RunEndOfFrame();
 }
@@ -341,20 +401,25 @@ void World::Step(double measuredDt) {
     time += measuredDt;
     deltaTime = measuredDt;
     RunFirstFrameSteps();
-    if (inputPhase) inputPhase();
+    if (inputPhase)
+        inputPhase();
     RunFrameSteps();
-    for (auto& poll : pollers) poll();
+    for (auto& poll : pollers)
+        poll();
     routines.RunDue();
     RunEndOfFrame();
 }
 
 void World::RunFirstFrameSteps() {
-    // Components enabled during this phase join it: their first frame is still before any per-frame step.
+    // Components enabled during this phase join it: their first frame is still before any per-frame
+    // step.
     for (size_t i = 0; i < firstFrameQueue.size(); ++i) {
         auto* c = static_cast<Component*>(HandleTable::Instance().Resolve(firstFrameQueue[i]));
-        if (!c) continue;
+        if (!c)
+            continue;
         c->firstFrameQueued = false;
-        if (c->firstFrameRan || !c->enableRan) continue;
+        if (c->firstFrameRan || !c->enableRan)
+            continue;
         c->firstFrameRan = true;
         Guard(*c, "OnFirstFrame", [&] { c->OnFirstFrame(); });
     }
@@ -364,7 +429,8 @@ void World::RunFirstFrameSteps() {
 void World::RunFrameSteps() {
     for (size_t i = 0, n = frameList.size(); i < n; ++i) {
         Component* c = frameList[i];
-        if (c && c->enableRan && c->firstFrameRan) Guard(*c, "OnFrame", [c] { c->OnFrame(); });
+        if (c && c->enableRan && c->firstFrameRan)
+            Guard(*c, "OnFrame", [c] { c->OnFrame(); });
     }
 }
 
@@ -372,7 +438,8 @@ void World::RunEndOfFrame() {
     FlushDestructions();
     sceneManager.CompleteDueLoads();
     FlushDestructions();
-    if (endOfFrame) endOfFrame();
+    if (endOfFrame)
+        endOfFrame();
 }
 
 template <class F> void World::Guard(Component& c, const char* step, F&& f) {
@@ -388,33 +455,43 @@ template <class F> void World::Guard(Component& c, const char* step, F&& f) {
 // ---- destruction ----
 
 void World::QueueDestroy(GameObject& o) {
-    if (o.destroyQueued) return;
+    if (o.destroyQueued)
+        return;
     o.destroyQueued = true;
     destroyQueue.push_back(o.Handle());
 }
 
 void World::QueueDestroy(Component& c) {
-    if (c.destroyQueued) return;
+    if (c.destroyQueued)
+        return;
     c.destroyQueued = true;
     destroyQueue.push_back(c.Handle());
 }
 
 void World::RunDestroySteps(Component& c) {
-    if (c.destroyStepsRan) return;
+    if (c.destroyStepsRan)
+        return;
     c.destroyStepsRan = true;
-    if (c.enableRan && c.object->activeInHierarchy) RunDisable(c);
-    if (c.routineCount) routines.StopAll(c);
+    if (c.enableRan && c.object->activeInHierarchy)
+        RunDisable(c);
+    if (c.routineCount)
+        routines.StopAll(c);
     routines.DropCalls(c);
-    if (c.created) Guard(c, "OnDestroy", [&] { c.OnDestroy(); });
+    if (c.created)
+        Guard(c, "OnDestroy", [&] { c.OnDestroy(); });
     Forget(c);
 }
 
 void World::RunDestroySteps(GameObject& o) {
-    if (o.destroyStepsRan) return;
+    if (o.destroyStepsRan)
+        return;
     o.destroyStepsRan = true;
-    if (objectTrace) objectTrace(o, false);
-    for (size_t i = 0; i < o.components.size(); ++i) RunDestroySteps(*o.components[i]);
-    for (size_t i = 0; i < o.children.size(); ++i) RunDestroySteps(*o.children[i]);
+    if (objectTrace)
+        objectTrace(o, false);
+    for (size_t i = 0; i < o.components.size(); ++i)
+        RunDestroySteps(*o.components[i]);
+    for (size_t i = 0; i < o.children.size(); ++i)
+        RunDestroySteps(*o.children[i]);
 }
 
 void World::Forget(Component& c) {
@@ -428,8 +505,9 @@ void World::Forget(Component& c) {
 }
 
 static void DetachFromParent(GameObject& o, std::vector<std::unique_ptr<GameObject>>& out) {
-    auto& siblings = o.Parent() ? const_cast<std::vector<std::unique_ptr<GameObject>>&>(o.Parent()->Children())
-                                : const_cast<std::vector<std::unique_ptr<GameObject>>&>(o.GetScene()->Roots());
+    auto& siblings =
+        o.Parent() ? const_cast<std::vector<std::unique_ptr<GameObject>>&>(o.Parent()->Children())
+                   : const_cast<std::vector<std::unique_ptr<GameObject>>&>(o.GetScene()->Roots());
     for (auto it = siblings.begin(); it != siblings.end(); ++it) {
         if (it->get() == &o) {
             out.push_back(std::move(*it));
@@ -479,11 +557,13 @@ void World::FlushDestructions() {
 
 void World::DestroyAllScenes() {
     for (auto& scene : scenes)
-        for (auto& root : scene->roots) QueueDestroy(*root);
+        for (auto& root : scene->roots)
+            QueueDestroy(*root);
     std::vector<std::unique_ptr<Scene>> closing;
     FlushDestructions();
     for (auto& s : scenes)
-        if (s->roots.empty()) closing.push_back(std::move(s));
+        if (s->roots.empty())
+            closing.push_back(std::move(s));
     scenes.erase(std::remove(scenes.begin(), scenes.end(), nullptr), scenes.end());
 }
 

@@ -37,21 +37,24 @@ public:
     const std::vector<std::unique_ptr<Scene>>& Scenes() const { return scenes; }
     Scene* ActiveScene() const { return scenes.empty() ? nullptr : scenes.front().get(); }
     // A new object, held (no lifecycle steps) until Spawn is called on it or its root.
-    GameObject& CreateObject(std::string name, GameObject* parent = nullptr, Scene* scene = nullptr);
+    GameObject& CreateObject(std::string name, GameObject* parent = nullptr,
+                             Scene* scene = nullptr);
     // Releases a held object and runs the lifecycle steps of its tree.
     void Spawn(GameObject& object);
     // Builds a template's tree under `parent` (or as a root of `scene`), resolves its references
     // from the template's root, then runs the steps: the instance keeps the template's placement.
     GameObject* Instantiate(const TemplateNode& node, GameObject* parent, Scene* scene = nullptr);
-    GameObject* Instantiate(const Template& t, GameObject* parent) { return Instantiate(t.root, parent); }
+    GameObject* Instantiate(const Template& t, GameObject* parent) {
+        return Instantiate(t.root, parent);
+    }
     // Builds a whole scene's roots held, resolves paths from the scene root, then spawns them all.
     void BuildScene(Scene& scene, const std::vector<TemplateNode>& roots);
     // "/Root/Child" across the open scenes; the first match in hierarchy order.
     GameObject* Find(std::string_view path) const;
 
     // ---- the frame ----
-    void Step();                   // fixed frame time
-    void Step(double measuredDt);  // real-time runs
+    void Step();                  // fixed frame time
+    void Step(double measuredDt); // real-time runs
     int64_t Frame() const { return frame; }
     double Time() const { return time; }
     float DeltaTime() const { return static_cast<float>(deltaTime); }

@@ -9,15 +9,16 @@ int MemoryRemoteContent::LoadCount(const std::string& key) const {
     return it == loadCounts.end() ? 0 : it->second;
 }
 
-std::shared_ptr<LocationsOperation> MemoryRemoteContent::LoadResourceLocations(const std::string& key) {
+std::shared_ptr<LocationsOperation>
+MemoryRemoteContent::LoadResourceLocations(const std::string& key) {
     auto op = std::make_shared<LocationsOperation>();
     auto it = packages.find(key);
     lookups.push_back({op, key, it == packages.end() ? 1 : it->second.lookupFrames});
     return op;
 }
 
-std::shared_ptr<SceneLoadHandle> MemoryRemoteContent::LoadScene(const std::string& key, LoadSceneMode mode, bool,
-                                                                int) {
+std::shared_ptr<SceneLoadHandle> MemoryRemoteContent::LoadScene(const std::string& key,
+                                                                LoadSceneMode mode, bool, int) {
     ++loadCounts[key];
     auto handle = std::make_shared<SceneLoadHandle>(key);
     loads.push_back({handle, mode});
@@ -29,17 +30,21 @@ void MemoryRemoteContent::ActivateScene(const LoadedScene& scene) {
 }
 
 void MemoryRemoteContent::Release(const std::shared_ptr<SceneLoadHandle>& handle) {
-    if (!handle) return;
+    if (!handle)
+        return;
     ++releases;
     handle->Invalidate();
 }
 
 void MemoryRemoteContent::Poll() {
     for (auto& l : lookups) {
-        if (--l.framesLeft > 0) continue;
+        if (--l.framesLeft > 0)
+            continue;
         auto it = packages.find(l.key);
-        if (it == packages.end()) l.op->Fail("no such key: " + l.key);
-        else l.op->Succeed({ResourceLocation{it->second.location}});
+        if (it == packages.end())
+            l.op->Fail("no such key: " + l.key);
+        else
+            l.op->Succeed({ResourceLocation{it->second.location}});
     }
     std::erase_if(lookups, [](const Lookup& l) { return l.op->IsDone(); });
 
@@ -55,11 +60,13 @@ void MemoryRemoteContent::Poll() {
         if (l.step < p.progress.size()) {
             l.handle->SetPercent(p.progress[l.step]);
             for (auto& live : loads)
-                if (live.handle == l.handle) ++live.step;
+                if (live.handle == l.handle)
+                    ++live.step;
             continue;
         }
         LoadedScene scene{l.handle->Key(), p.builder, l.mode};
-        l.handle->Complete(p.result, p.result == AsyncStatus::Succeeded ? "" : "load failed", std::move(scene));
+        l.handle->Complete(p.result, p.result == AsyncStatus::Succeeded ? "" : "load failed",
+                           std::move(scene));
     }
     std::erase_if(loads, [](const Load& l) { return l.handle->IsDone(); });
 }

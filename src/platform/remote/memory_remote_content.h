@@ -27,8 +27,8 @@ public:
     int ReleaseCount() const { return releases; }
 
     std::shared_ptr<LocationsOperation> LoadResourceLocations(const std::string& key) override;
-    std::shared_ptr<SceneLoadHandle> LoadScene(const std::string& key, LoadSceneMode mode, bool activateOnLoad,
-                                               int priority) override;
+    std::shared_ptr<SceneLoadHandle> LoadScene(const std::string& key, LoadSceneMode mode,
+                                               bool activateOnLoad, int priority) override;
     void ActivateScene(const LoadedScene& scene) override;
     void Release(const std::shared_ptr<SceneLoadHandle>& handle) override;
     void Poll() override;

@@ -6,9 +6,12 @@ namespace folio {
 
 const char* StatusName(AsyncStatus status) {
     switch (status) {
-    case AsyncStatus::Succeeded: return "Succeeded";
-    case AsyncStatus::Failed: return "Failed";
-    case AsyncStatus::None: break;
+    case AsyncStatus::Succeeded:
+        return "Succeeded";
+    case AsyncStatus::Failed:
+        return "Failed";
+    case AsyncStatus::None:
+        break;
     }
     return "None";
 }
@@ -39,11 +42,13 @@ void SceneLoadHandle::SetPercent(float p) {
 }
 
 void SceneLoadHandle::Complete(AsyncStatus s, std::string why, LoadedScene result) {
-    if (done) return;
+    if (done)
+        return;
     status = s;
     error = std::move(why);
     scene = std::move(result);
-    if (s == AsyncStatus::Succeeded) percent = 1;
+    if (s == AsyncStatus::Succeeded)
+        percent = 1;
     done = true;
     completions.Raise(this);
     completions.Clear();
