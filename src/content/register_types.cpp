@@ -1,7 +1,11 @@
 #include "content/register_types.h"
 
+#include "content/page_player.h"
+
 namespace folio {
 
-void RegisterContentTypes() {}
+void RegisterContentTypes() {
+    RegisterComponent<PagePlayer>("PagePlayer");
+}
 
 } // namespace folio
