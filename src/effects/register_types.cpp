@@ -1,0 +1,7 @@
+#include "effects/register_types.h"
+
+namespace folio {
+
+void RegisterEffectsTypes() {}
+
+} // namespace folio
