@@ -1,0 +1,36 @@
+#include "content/video_readiness.h"
+
+namespace folio {
+
+void VideoReadiness::StartSubUpdate() {
+    if (coroutineUpdate)
+        return;
+    RoutineHandle handle = StartRoutine(SubUpdate());
+    coroutineUpdate = GetWorld().Routines().IsRunning(handle) ? handle : RoutineHandle{};
+}
+
+void VideoReadiness::StopSubUpdate() {
+    if (!coroutineUpdate)
+        return;
+    StopRoutine(coroutineUpdate);
+    coroutineUpdate.Reset();
+}
+
+// Polls once a frame without a limit; a player destroyed meanwhile ends the wait without the
+// action.
+TimedRoutine VideoReadiness::SubUpdate() {
+    if (double wait = FirstWait(); wait > 0)
+        co_await WaitSeconds(wait);
+    VideoPlayer* player = targetVideoPlayer.Get();
+    if (player && player->clip) {
+        while (player && !player->IsPrepared()) {
+            co_await WaitFrame();
+            player = targetVideoPlayer.Get();
+        }
+        if (player)
+            OnPlayerPrepared();
+    }
+    coroutineUpdate.Reset();
+}
+
+} // namespace folio
