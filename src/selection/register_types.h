@@ -4,4 +4,4 @@ namespace folio {
 
 void RegisterSelectionTypes();
 
-}  // namespace folio
+} // namespace folio
