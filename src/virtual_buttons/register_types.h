@@ -4,4 +4,4 @@ namespace folio {
 
 void RegisterVirtualButtonTypes();
 
-}  // namespace folio
+} // namespace folio
