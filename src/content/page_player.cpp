@@ -73,8 +73,12 @@ bool PagePlayer::TryInstantiatePage(int index) {
 void PagePlayer::StripArComponents(GameObject& copy) {
     if (auto* target = copy.GetComponent<ImageTarget>())
         target->Destroy();
-    if (auto* relay = copy.GetComponent<TargetEventRelay>())
+    if (auto* relay = copy.GetComponent<TargetEventRelay>()) {
+        // A copy made before the first frame would still see its relay's first step this frame,
+        // which hides the copy as a target not in view; a disabled relay takes no step.
+        relay->SetEnabled(false);
         relay->Destroy();
+    }
     std::vector<ArVirtualButton*> buttons;
     copy.GetComponentsInChildren(buttons);
     for (ArVirtualButton* button : buttons) {

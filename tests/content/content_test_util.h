@@ -1,0 +1,41 @@
+// Small builders for the content tests: templates made in code and objects looked up by name.
+#pragma once
+
+#include "platform/engine/world.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace folio::test {
+
+inline ComponentSpec Spec(const char* type, std::function<void(Component&)> configure = {}) {
+    ComponentSpec spec(TypeRegistry::Instance().Find(type));
+    spec.configure = std::move(configure);
+    return spec;
+}
+
+inline TemplateNode Node(std::string name, std::vector<ComponentSpec> components = {},
+                         std::vector<TemplateNode> children = {}) {
+    TemplateNode node;
+    node.name = std::move(name);
+    node.components = std::move(components);
+    node.children = std::move(children);
+    return node;
+}
+
+inline std::shared_ptr<Template> MakeTemplate(TemplateNode root) {
+    auto t = std::make_shared<Template>();
+    t->name = "templates/" + root.name + ".json";
+    t->root = std::move(root);
+    return t;
+}
+
+inline size_t CountChildrenNamed(const GameObject& parent, const std::string& name) {
+    size_t n = 0;
+    for (auto& child : parent.Children())
+        n += child->Name() == name;
+    return n;
+}
+
+} // namespace folio::test
