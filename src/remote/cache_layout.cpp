@@ -1,0 +1,91 @@
+#include "remote/cache_layout.h"
+
+#include "remote/sha256_stream.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+namespace folio::remote {
+
+namespace fs = std::filesystem;
+
+fs::path CacheLayout::Catalog(const std::string& catalogUrl) const {
+    return root / "catalogs" /
+           (Sha256Hex(catalogUrl.data(), catalogUrl.size()).substr(0, 24) + ".json");
+}
+
+fs::path CacheLayout::Package(const std::string& sha256) const {
+    return root / "packages" / (sha256 + ".pkg");
+}
+
+fs::path CacheLayout::Partial(const std::string& sha256) const {
+    return root / "partial" / (sha256 + ".part");
+}
+
+fs::path CacheLayout::PartialInfo(const std::string& sha256) const {
+    return root / "partial" / (sha256 + ".json");
+}
+
+fs::path CacheLayout::Unpacked(const std::string& sha256) const {
+    return root / "unpacked" / sha256;
+}
+
+fs::path CacheLayout::TemporaryFolder(const std::string& sha256) const {
+    static std::atomic<unsigned> counter{0};
+    return root / "unpacked" /
+           (".tmp-" + sha256.substr(0, 16) + "-" + std::to_string(getpid()) + "-" +
+            std::to_string(counter++));
+}
+
+fs::path DefaultCacheDir() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && *xdg == '/') {
+        return fs::path(xdg) / "folio";
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return fs::path(home) / ".cache" / "folio";
+    }
+    return fs::temp_directory_path() / "folio-cache";
+}
+
+std::string WriteFileAtomically(const fs::path& path, const std::string& content) {
+    static std::atomic<unsigned> counter{0};
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    fs::path temporary = path;
+    temporary += ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+        if (!out.flush()) {
+            fs::remove(temporary, error);
+            return "cannot write " + temporary.string();
+        }
+    }
+    fs::rename(temporary, path, error);
+    if (error) {
+        fs::remove(temporary, error);
+        return "cannot rename into " + path.string();
+    }
+    return {};
+}
+
+bool ReadWholeFile(const fs::path& path, std::string& content, size_t maxBytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    content.clear();
+    char buffer[65536];
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        content.append(buffer, static_cast<size_t>(in.gcount()));
+        if (content.size() > maxBytes) {
+            return false;
+        }
+    }
+    return !in.bad();
+}
+
+} // namespace folio::remote

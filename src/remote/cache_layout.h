@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace folio::remote {
+
+// Where the cache keeps things. Entries appear only by rename, so a killed process never leaves
+// a half-written one under a final name.
+struct CacheLayout {
+    std::filesystem::path root;
+
+    std::filesystem::path Catalog(const std::string& catalogUrl) const;
+    std::filesystem::path Package(const std::string& sha256) const;
+    std::filesystem::path Partial(const std::string& sha256) const;
+    std::filesystem::path PartialInfo(const std::string& sha256) const;
+    std::filesystem::path Unpacked(const std::string& sha256) const;
+    std::filesystem::path TemporaryFolder(const std::string& sha256) const; // unique per call
+};
+
+std::filesystem::path DefaultCacheDir();
+
+// Writes through a temporary file and a rename. Returns an error text, empty on success.
+std::string WriteFileAtomically(const std::filesystem::path& path, const std::string& content);
+bool ReadWholeFile(const std::filesystem::path& path, std::string& content, size_t maxBytes);
+
+} // namespace folio::remote

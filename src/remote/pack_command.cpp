@@ -1,0 +1,144 @@
+#include "remote/archive_unpacker.h"
+#include "remote/cache_layout.h"
+#include "remote/catalog.h"
+#include "remote/catalog_signature.h"
+#include "remote/command_args.h"
+#include "remote/commands.h"
+#include "remote/package_manifest.h"
+#include "remote/sha256_stream.h"
+
+#include <algorithm>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+namespace folio::remote {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPackUsage =
+    "usage: folio pack SRC --out DIR [--sign KEYFILE] [--base-url URL] [--version N]\n"
+    "  Packs every folder of SRC (one per content key, each with a manifest.json that names\n"
+    "  the key's scene first) into DIR/KEY.tar.gz and writes DIR/catalog.json.\n"
+    "  --sign KEYFILE  sign the catalogue with an Ed25519 private key (folio keygen)\n"
+    "  --base-url URL  absolute URL prefix for the packages (default: relative URLs)\n"
+    "  --version N     catalogue version (default: one above DIR/catalog.json, or 1)\n";
+
+uint64_t NextVersion(const fs::path& catalogPath) {
+    std::string text;
+    if (!ReadWholeFile(catalogPath, text, 16u << 20)) {
+        return 1;
+    }
+    auto json = nlohmann::json::parse(text, nullptr, false);
+    if (!json.is_object() || !json.contains("version") || !json["version"].is_number_unsigned()) {
+        return 1;
+    }
+    return json["version"].get<uint64_t>() + 1;
+}
+
+bool PackOne(const fs::path& folder, const fs::path& out, const std::string& baseUrl,
+             Catalog& catalog) {
+    std::string key = folder.filename().string();
+    auto manifest = ReadPackageManifest(folder, key);
+    if (!manifest.manifest) {
+        std::cerr << "folio pack: " << folder.string() << ": " << manifest.error << "\n";
+        return false;
+    }
+    fs::path archive = out / (key + ".tar.gz");
+    fs::path temporary = archive;
+    temporary += ".tmp";
+    if (auto error = WriteTarGz(folder, temporary); !error.empty()) {
+        std::cerr << "folio pack: " << error << "\n";
+        return false;
+    }
+    fs::rename(temporary, archive);
+    CatalogEntry entry;
+    entry.url =
+        baseUrl.empty() ? archive.filename().string() : baseUrl + archive.filename().string();
+    entry.sha256 = Sha256OfFile(archive);
+    entry.size = fs::file_size(archive);
+    std::cout << key << ": " << archive.string() << " " << entry.size << " bytes sha256 "
+              << entry.sha256 << "\n";
+    catalog.packages[key] = entry;
+    return true;
+}
+
+std::string SignedText(Catalog& catalog, const std::optional<std::string>& keyFile) {
+    std::string text = CatalogToJson(catalog);
+    if (!keyFile) {
+        return text;
+    }
+    std::string pem;
+    if (!ReadWholeFile(*keyFile, pem, 1 << 16)) {
+        throw std::runtime_error("cannot read the signing key " + *keyFile);
+    }
+    catalog.signature = SignText(*CanonicalCatalogText(text), pem);
+    return CatalogToJson(catalog);
+}
+
+} // namespace
+
+int PackCommand(const std::vector<std::string>& args) {
+    auto parsed = CommandArgs::Parse(args, {"--out", "--sign", "--base-url", "--version"});
+    if (parsed.help) {
+        std::cout << kPackUsage;
+        return 0;
+    }
+    if (!parsed.error.empty() || parsed.positional.size() != 1 || !parsed.Option("--out")) {
+        std::cerr << "folio pack: "
+                  << (parsed.error.empty() ? "SRC and --out DIR are needed" : parsed.error) << "\n"
+                  << kPackUsage;
+        return 2;
+    }
+    fs::path source = parsed.positional[0];
+    fs::path out = *parsed.Option("--out");
+    std::string baseUrl = parsed.Option("--base-url").value_or("");
+    if (!baseUrl.empty() && baseUrl.back() != '/') {
+        baseUrl += '/';
+    }
+    std::error_code error;
+    if (!fs::is_directory(source, error)) {
+        std::cerr << "folio pack: " << source.string() << " is not a folder\n";
+        return 1;
+    }
+    fs::create_directories(out, error);
+    Catalog catalog;
+    try {
+        catalog.version = parsed.Option("--version") ? std::stoull(*parsed.Option("--version"))
+                                                     : NextVersion(out / "catalog.json");
+    } catch (const std::exception&) {
+        std::cerr << "folio pack: --version needs a non-negative integer\n";
+        return 2;
+    }
+    std::vector<fs::path> folders;
+    for (const auto& item : fs::directory_iterator(source, error)) {
+        if (item.is_directory()) {
+            folders.push_back(item.path());
+        }
+    }
+    std::sort(folders.begin(), folders.end());
+    if (folders.empty()) {
+        std::cerr << "folio pack: " << source.string() << " holds no package folders\n";
+        return 1;
+    }
+    for (const auto& folder : folders) {
+        if (!PackOne(folder, out, baseUrl, catalog)) {
+            return 1;
+        }
+    }
+    try {
+        std::string text = SignedText(catalog, parsed.Option("--sign"));
+        if (auto failure = WriteFileAtomically(out / "catalog.json", text); !failure.empty()) {
+            std::cerr << "folio pack: " << failure << "\n";
+            return 1;
+        }
+    } catch (const std::exception& failure) {
+        std::cerr << "folio pack: " << failure.what() << "\n";
+        return 1;
+    }
+    std::cout << "catalogue: " << (out / "catalog.json").string() << " version " << catalog.version
+              << (catalog.signature.empty() ? "" : ", signed") << "\n";
+    return 0;
+}
+
+} // namespace folio::remote
