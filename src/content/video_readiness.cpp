@@ -5,7 +5,7 @@ namespace folio {
 void VideoReadiness::StartSubUpdate() {
     if (coroutineUpdate)
         return;
-    RoutineHandle handle = StartRoutine(SubUpdate());
+    RoutineHandle handle = StartRoutine(SubUpdate(++periods));
     coroutineUpdate = GetWorld().Routines().IsRunning(handle) ? handle : RoutineHandle{};
 }
 
@@ -17,8 +17,10 @@ void VideoReadiness::StopSubUpdate() {
 }
 
 // Polls once a frame without a limit; a player destroyed meanwhile ends the wait without the
-// action.
-TimedRoutine VideoReadiness::SubUpdate() {
+// action. A period's routine clears the handle only while it is still the current one: a listener
+// of the action may disable and enable the component, which starts the next period's routine
+// meanwhile.
+TimedRoutine VideoReadiness::SubUpdate(uint64_t period) {
     if (double wait = FirstWait(); wait > 0)
         co_await WaitSeconds(wait);
     VideoPlayer* player = targetVideoPlayer.Get();
@@ -30,7 +32,8 @@ TimedRoutine VideoReadiness::SubUpdate() {
         if (player)
             OnPlayerPrepared();
     }
-    coroutineUpdate.Reset();
+    if (period == periods)
+        coroutineUpdate.Reset();
 }
 
 } // namespace folio

@@ -6,6 +6,8 @@
 #include "platform/engine/media.h"
 #include "platform/engine/world.h"
 
+#include <cstdint>
+
 namespace folio {
 
 class VideoReadiness : public Component {
@@ -27,7 +29,8 @@ protected:
     }
 
 private:
-    TimedRoutine SubUpdate();
+    TimedRoutine SubUpdate(uint64_t period);
+    uint64_t periods = 0;
 };
 
 } // namespace folio

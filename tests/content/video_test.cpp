@@ -262,6 +262,24 @@ TYPED_TEST(EventTest, PlayerNeverPreparedKeepsThePollGoing) {
     EXPECT_EQ(this->events->OnLoadVideoEvent.RaiseCount(), 0u);
 }
 
+TYPED_TEST(EventTest, ListenerThatRestartsTheComponentLeavesTheNewPeriodInCharge) {
+    this->Start();
+    bool restarted = false;
+    this->events->OnLoadVideoEvent.AddDataListener([&] {
+        if (restarted)
+            return;
+        restarted = true;
+        this->events->SetEnabled(false);
+        this->events->SetEnabled(true);
+    });
+    this->StepFor(30);
+    ASSERT_TRUE(restarted);
+    EXPECT_TRUE(this->events->coroutineUpdate) << "the new period's routine is waiting";
+    this->events->SetEnabled(false);
+    this->StepFor(20);
+    EXPECT_EQ(this->loaded, 1) << "no load announced in a disabled period";
+}
+
 // ---- the keyed video ----
 
 struct ChromaKeyFixture : ::testing::Test {
