@@ -1,0 +1,53 @@
+// `folio check`: every scene, template and settings file of a book, read but not run.
+#include "app/commands.h"
+#include "app/options.h"
+#include "app/register_all.h"
+#include "scene_data/book.h"
+#include "scene_data/required_links.h"
+
+namespace folio::app {
+
+namespace {
+
+void CheckLinks(const scene_data::Book& book, scene_data::Issues& issues) {
+    for (auto& scene : book.scenes) {
+        std::vector<const TemplateNode*> roots;
+        for (auto& r : scene->roots)
+            roots.push_back(&r);
+        scene_data::CheckRequiredLinks(scene->file, roots, "objects", issues);
+    }
+    for (auto& [key, asset] : book.reader->Loaded())
+        if (auto t = std::dynamic_pointer_cast<Template>(asset))
+            scene_data::CheckRequiredLinks(t->name, {&t->root}, "", issues);
+}
+
+} // namespace
+
+int CheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    CheckOptions options;
+    std::string error;
+    if (!ParseCheckOptions(args, options, error)) {
+        err << "folio check: " << error << "\n\n" << kCheckHelp;
+        return 2;
+    }
+    if (options.help) {
+        out << kCheckHelp;
+        return 0;
+    }
+    RegisterAllTypes();
+    scene_data::Issues issues;
+    auto book = scene_data::ReadBook(options.book, issues);
+    if (book) {
+        scene_data::ReadUnreferencedFiles(*book, issues);
+        CheckLinks(*book, issues);
+    }
+    for (auto& i : issues.All())
+        out << i.Text() << '\n';
+    out << options.book << ": " << issues.ErrorCount() << " error(s), " << issues.WarningCount()
+        << " warning(s)\n";
+    if (issues.HasErrors())
+        return 2;
+    return issues.WarningCount() ? 1 : 0;
+}
+
+} // namespace folio::app

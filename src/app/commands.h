@@ -1,0 +1,13 @@
+// The `folio` subcommands this folder provides. Each returns the process exit status.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace folio::app {
+
+int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int CheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+} // namespace folio::app

@@ -1,0 +1,78 @@
+// folio: plays and checks book folders; dispatches the remote-content and tracker commands.
+#include "app/commands.h"
+
+#ifdef FOLIO_HAS_REMOTE_COMMANDS
+#include "remote/commands.h"
+#endif
+#ifdef FOLIO_HAS_TRACKING_COMMANDS
+#include "tracking/commands.h"
+#endif
+
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct Subcommand {
+    const char* name;
+    const char* summary;
+    std::function<int(const Args&)> run;
+};
+
+std::vector<Subcommand> Subcommands() {
+    std::vector<Subcommand> s = {
+        {"run", "play a book headless, driven and checked by a session script",
+         [](const Args& a) { return folio::app::RunCommand(a, std::cout, std::cerr); }},
+        {"check", "read a book's files without running it and report their faults",
+         [](const Args& a) { return folio::app::CheckCommand(a, std::cout, std::cerr); }},
+    };
+#ifdef FOLIO_HAS_REMOTE_COMMANDS
+    s.push_back({"pack", "build scene packages and their catalogue", folio::remote::PackCommand});
+    s.push_back({"serve", "serve a folder of packages over HTTP", folio::remote::ServeCommand});
+    s.push_back({"keygen", "make a key pair for signing catalogues", folio::remote::KeygenCommand});
+#endif
+#ifdef FOLIO_HAS_TRACKING_COMMANDS
+    s.push_back({"track", "track target images in a video or camera",
+                 [](const Args& a) { return folio::tracking::TrackCommand(a); }});
+    s.push_back({"targets", "rate a book's target images",
+                 [](const Args& a) { return folio::tracking::TargetsCommand(a); }});
+    s.push_back({"footage", "render synthetic footage of target images",
+                 [](const Args& a) { return folio::tracking::FootageCommand(a); }});
+#endif
+    return s;
+}
+
+void Usage(std::ostream& out) {
+    out << "usage: folio COMMAND [ARGS]\n\ncommands:\n";
+    for (auto& c : Subcommands()) {
+        std::string name = c.name;
+        out << "  " << name << std::string(10 - std::min<size_t>(name.size(), 9), ' ') << c.summary
+            << '\n';
+    }
+    out << "\n`folio COMMAND --help` describes one command.\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Args args(argv + 1, argv + argc);
+    if (args.empty()) {
+        Usage(std::cerr);
+        return 2;
+    }
+    if (args[0] == "-h" || args[0] == "--help" || args[0] == "help") {
+        Usage(std::cout);
+        return 0;
+    }
+    for (auto& c : Subcommands()) {
+        if (args[0] == c.name)
+            return c.run(Args(args.begin() + 1, args.end()));
+    }
+    std::cerr << "folio: unknown command " << args[0] << "\n\n";
+    Usage(std::cerr);
+    return 2;
+}

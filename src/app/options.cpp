@@ -1,0 +1,161 @@
+#include "app/options.h"
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace folio::app {
+
+const char* const kRunHelp = R"(usage: folio run BOOK [options]
+
+Plays a book headless from its start scene.
+
+options:
+  --script FILE      session script: input and checks (`at T COMMAND` lines); the run
+                     ends at `end` or one second after the last line
+  --dt S             frame time in seconds (default 1/60)
+  --until T          stop after the frame that reaches book time T (default: when the
+                     book quits, at most 600 s without a script)
+  --seed N           seed of the application's random numbers (default 0)
+  --prefs FILE       Preferences file, read at start and saved at a clean end
+  --online MODE      internet reachability at start: none, carrier or lan (default lan)
+  --trace KINDS      comma list of log, events, class, objects, input: one line per
+                     record, `TIME FRAME KIND DETAILS`
+  --cache DIR        remote-content cache folder
+  --throttle N       remote-content download limit, bytes per second (0: none)
+  --camera SRC       camera or video to track instead of scripted found/lost
+  -h, --help         this help
+
+exit status: 0 every check held, 1 a check failed, 2 bad book, script or options
+)";
+
+const char* const kCheckHelp = R"(usage: folio check BOOK
+
+Reads every scene, template and settings file of a book without running it and
+reports each fault as `file: json-path: message`, and links that must be set but are
+empty as warnings.
+
+exit status: 0 clean, 1 warnings only, 2 errors
+)";
+
+namespace {
+
+using Setter = std::function<bool(const std::string& value, std::string& error)>;
+
+bool Number(const std::string& s, double& out) {
+    size_t used = 0;
+    try {
+        out = std::stod(s, &used);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return used == s.size() && std::isfinite(out);
+}
+
+// Walks the arguments: `--name value`, `--name=value`, flags, and one positional BOOK.
+bool Walk(const std::vector<std::string>& args, const std::map<std::string, Setter>& valued,
+          bool& help, std::string& book, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "-h" || a == "--help") {
+            help = true;
+            continue;
+        }
+        if (a.size() > 1 && a[0] == '-') {
+            std::string name = a, value;
+            bool inline_ = false;
+            if (auto eq = a.find('='); eq != std::string::npos) {
+                name = a.substr(0, eq);
+                value = a.substr(eq + 1);
+                inline_ = true;
+            }
+            auto it = valued.find(name);
+            if (it == valued.end()) {
+                error = "unknown option " + name;
+                return false;
+            }
+            if (!inline_) {
+                if (i + 1 >= args.size()) {
+                    error = name + " needs a value";
+                    return false;
+                }
+                value = args[++i];
+            }
+            if (!it->second(value, error)) {
+                if (error.empty())
+                    error = "bad value for " + name + ": " + value;
+                return false;
+            }
+            continue;
+        }
+        if (!book.empty()) {
+            error = "unexpected argument " + a;
+            return false;
+        }
+        book = a;
+    }
+    if (book.empty() && !help) {
+        error = "missing BOOK";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::string& error) {
+    std::map<std::string, Setter> valued = {
+        {"--script", [&](const std::string& v, std::string&) { return !(o.script = v).empty(); }},
+        {"--dt", [&](const std::string& v,
+                     std::string&) { return Number(v, o.dt) && o.dt > 0 && o.dt <= 1; }},
+        {"--until",
+         [&](const std::string& v, std::string&) {
+             double t;
+             if (!Number(v, t) || t < 0 || t > 1e7)
+                 return false;
+             o.until = t;
+             return true;
+         }},
+        {"--seed",
+         [&](const std::string& v, std::string&) {
+             size_t used = 0;
+             try {
+                 o.seed = std::stoull(v, &used);
+             } catch (const std::exception&) {
+                 return false;
+             }
+             return used == v.size() && v[0] != '-';
+         }},
+        {"--prefs", [&](const std::string& v, std::string&) { return !(o.prefs = v).empty(); }},
+        {"--online",
+         [&](const std::string& v, std::string&) {
+             if (v == "none")
+                 o.online = NetworkReachability::NotReachable;
+             else if (v == "carrier")
+                 o.online = NetworkReachability::ReachableViaCarrierDataNetwork;
+             else if (v == "lan")
+                 o.online = NetworkReachability::ReachableViaLocalAreaNetwork;
+             else
+                 return false;
+             return true;
+         }},
+        {"--trace", [&](const std::string& v, std::string& e) { return o.trace.Parse(v, e); }},
+        {"--cache", [&](const std::string& v, std::string&) { return !(o.cacheDir = v).empty(); }},
+        {"--throttle",
+         [&](const std::string& v, std::string&) {
+             double n;
+             if (!Number(v, n) || n < 0 || n > 1e15)
+                 return false;
+             o.throttleBytesPerSecond = static_cast<long>(n);
+             return true;
+         }},
+        {"--camera", [&](const std::string& v, std::string&) { return !(o.camera = v).empty(); }},
+    };
+    return Walk(args, valued, o.help, o.book, error);
+}
+
+bool ParseCheckOptions(const std::vector<std::string>& args, CheckOptions& o, std::string& error) {
+    return Walk(args, {}, o.help, o.book, error);
+}
+
+} // namespace folio::app

@@ -1,0 +1,195 @@
+// `folio run`: read and check the whole book (and script) first, then play it frame by frame.
+#include "app/commands.h"
+#include "app/options.h"
+#include "app/register_all.h"
+#include "app/run_services.h"
+#include "app/session_runner.h"
+#include "platform/engine/world.h"
+#include "scene_data/book.h"
+
+#include <memory>
+#include <optional>
+
+namespace folio::app {
+
+namespace {
+
+constexpr double kDefaultLimit = 600; // seconds of book time without a script or --until
+constexpr double kTimeSlack = 1e-9;
+
+bool LoadScript(const RunOptions& o, scene_data::Book& book, SessionScript& script,
+                std::ostream& err) {
+    std::string text;
+    auto r = scene_data::ReadFileBounded(o.script, 16u << 20, text);
+    if (r != scene_data::FileRead::Ok) {
+        err << o.script << ": " << scene_data::Describe(r, o.script) << '\n';
+        return false;
+    }
+    std::vector<std::string> errors;
+    if (ParseSessionScript(o.script, text, book.reader.get(), script, errors))
+        return true;
+    for (auto& e : errors)
+        err << e << '\n';
+    return false;
+}
+
+void WarnLeftListeners(std::ostream& err) {
+    for (const ClassEventBase* e : ClassEventBase::All())
+        if (e->ListenerCount() != 0)
+            err << "folio: warning: class event " << e->Name() << " keeps " << e->ListenerCount()
+                << " listener(s) after the world was torn down\n";
+}
+
+class Run {
+public:
+    Run(const RunOptions& o, std::ostream& out, std::ostream& err)
+        : options(o), out(out), err(err), tracer(o.trace, out) {}
+
+    int Execute() {
+        scene_data::ReadOptions read;
+        if (options.trace.events)
+            read.onComponentBuilt = [this](Component& c) { tracer.WireEvents(c); };
+        scene_data::Issues issues;
+        auto read_book = scene_data::ReadBook(options.book, issues, read);
+        for (auto& i : issues.All())
+            if (!i.warning)
+                err << i.Text() << '\n';
+        if (!read_book || issues.HasErrors())
+            return 2;
+        book = std::move(*read_book);
+        if (!options.script.empty() && !LoadScript(options, *book, script, err))
+            return 2;
+        int status = Play();
+        WarnLeftListeners(err);
+        return status;
+    }
+
+private:
+    int Play() {
+        world = std::make_unique<World>(options.dt);
+        Configure();
+        std::string error;
+        remote = CreateRemoteContent(*book, options, *world, error);
+        if (error.empty())
+            camera = CreateCameraFeed(*book, options, *world, error);
+        if (!error.empty()) {
+            err << "folio: " << error << '\n';
+            return 2;
+        }
+        if (remote) {
+            world->SetRemote(remote.get());
+            world->pollers.push_back([this] { remote->Poll(); });
+        }
+        scene_data::RegisterScenes(*world, *book);
+        if (!options.script.empty())
+            runner.emplace(*world, script, tracer, out, err);
+        InstallHooks();
+        if (!world->SceneLoader().LoadNow(book->startScene, error)) {
+            err << "folio: " << error << '\n';
+            return 2;
+        }
+        tracer.Sweep();
+        Loop();
+        int status = runner ? runner->ExitCode() : 0;
+        if (sceneError)
+            status = 2;
+        Shutdown(status != 2);
+        return status;
+    }
+
+    void Configure() {
+        world->Log().sink = [this](const std::string& line) { tracer.Log(line); };
+        if (!book->version.empty())
+            world->App().SetVersion(book->version);
+        world->App().Seed(options.seed);
+        if (options.online)
+            world->App().SetReachability(*options.online);
+        if (!options.prefs.empty()) {
+            std::string error;
+            if (!world->Prefs().Open(options.prefs, error))
+                err << "folio: warning: " << options.prefs << ": " << error << '\n';
+        }
+        world->SceneLoader().onError = [this](const std::string& message) {
+            err << "folio: scene load: " << message << '\n';
+            sceneError = true;
+        };
+    }
+
+    void InstallHooks() {
+        tracer.Attach(*world);
+        world->inputPhase = [this] {
+            if (runner)
+                runner->InputPhase();
+            if (camera)
+                camera();
+        };
+        world->endOfFrame = [this] {
+            tracer.Sweep();
+            if (runner)
+                runner->EndOfFrame();
+        };
+    }
+
+    double Limit() const {
+        if (options.until)
+            return *options.until;
+        if (runner)
+            return script.LastTime() + 1;
+        return kDefaultLimit;
+    }
+
+    void Loop() {
+        double limit = Limit();
+        while (double(world->Frame() + 1) * world->FixedDeltaTime() <= limit + kTimeSlack) {
+            world->Step();
+            if (world->App().QuitRequested() || sceneError || (runner && runner->Finished()))
+                break;
+        }
+    }
+
+    // Teardown runs with the hooks still in place, so its steps are logged and traced too.
+    void Shutdown(bool savePrefs) {
+        world->inputPhase = nullptr;
+        world->endOfFrame = nullptr;
+        world->DestroyAllScenes();
+        tracer.Sweep();
+        tracer.Detach();
+        if (savePrefs && !options.prefs.empty()) {
+            std::string error;
+            if (!world->Prefs().Save(&error))
+                err << "folio: " << options.prefs << ": " << error << '\n';
+        }
+        world.reset();
+    }
+
+    const RunOptions& options;
+    std::ostream& out;
+    std::ostream& err;
+    Tracer tracer;
+    std::optional<scene_data::Book> book;
+    SessionScript script;
+    std::unique_ptr<RemoteContent> remote;
+    std::function<void()> camera;
+    std::unique_ptr<World> world;
+    std::optional<SessionRunner> runner;
+    bool sceneError = false;
+};
+
+} // namespace
+
+int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    RunOptions options;
+    std::string error;
+    if (!ParseRunOptions(args, options, error)) {
+        err << "folio run: " << error << "\n\n" << kRunHelp;
+        return 2;
+    }
+    if (options.help) {
+        out << kRunHelp;
+        return 0;
+    }
+    RegisterAllTypes();
+    return Run(options, out, err).Execute();
+}
+
+} // namespace folio::app

@@ -1,0 +1,39 @@
+#include "scene_data/issues.h"
+
+namespace folio::scene_data {
+
+std::string Issue::Text() const {
+    std::string s = file + ": ";
+    if (!where.empty())
+        s += where + ": ";
+    if (warning)
+        s += "warning: ";
+    return s + message;
+}
+
+void Issues::Error(std::string file, std::string where, std::string message) {
+    items.push_back({std::move(file), std::move(where), std::move(message), false});
+    ++errorCount;
+}
+
+void Issues::Warn(std::string file, std::string where, std::string message) {
+    items.push_back({std::move(file), std::move(where), std::move(message), true});
+}
+
+std::vector<std::string> Issues::ErrorTexts() const {
+    std::vector<std::string> r;
+    for (auto& i : items)
+        if (!i.warning)
+            r.push_back(i.Text());
+    return r;
+}
+
+std::string JoinPath(const std::string& base, const std::string& key) {
+    return base.empty() ? key : base + "." + key;
+}
+
+std::string IndexPath(const std::string& base, size_t index) {
+    return base + "[" + std::to_string(index) + "]";
+}
+
+} // namespace folio::scene_data

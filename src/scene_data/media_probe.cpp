@@ -1,0 +1,165 @@
+#include "scene_data/media_probe.h"
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
+
+namespace folio::scene_data {
+
+namespace {
+
+constexpr int kMaxSegments = 4096; // JPEG segments or RIFF chunks walked before giving up
+constexpr int kMaxImageSide = 1 << 16;
+
+uint32_t Be32(const unsigned char* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+uint16_t Be16(const unsigned char* p) {
+    return uint16_t(p[0] << 8 | p[1]);
+}
+uint32_t Le32(const unsigned char* p) {
+    return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+uint16_t Le16(const unsigned char* p) {
+    return uint16_t(p[1] << 8 | p[0]);
+}
+
+bool ReadAt(std::ifstream& in, uint64_t offset, unsigned char* out, size_t n) {
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(offset));
+    in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
+    return static_cast<size_t>(in.gcount()) == n;
+}
+
+bool IsStartOfFrame(unsigned char m) {
+    return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+}
+
+bool JpegSize(std::ifstream& in, int& width, int& height) {
+    uint64_t at = 2;
+    unsigned char h[9];
+    for (int i = 0; i < kMaxSegments; ++i) {
+        if (!ReadAt(in, at, h, 4) || h[0] != 0xFF)
+            return false;
+        unsigned char marker = h[1];
+        if (marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;
+            continue;
+        }
+        uint16_t length = Be16(h + 2);
+        if (length < 2)
+            return false;
+        if (IsStartOfFrame(marker)) {
+            if (!ReadAt(in, at, h, 9))
+                return false;
+            height = Be16(h + 5);
+            width = Be16(h + 7);
+            return true;
+        }
+        at += 2 + uint64_t(length);
+    }
+    return false;
+}
+
+bool SaneSize(int w, int h) {
+    return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide;
+}
+
+} // namespace
+
+bool ProbeImageSize(const std::filesystem::path& file, int& width, int& height, std::string& why) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        why = "cannot read image";
+        return false;
+    }
+    std::array<unsigned char, 24> head{};
+    in.read(reinterpret_cast<char*>(head.data()), head.size());
+    size_t got = static_cast<size_t>(in.gcount());
+    static constexpr unsigned char png[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (got >= 24 && std::equal(png, png + 8, head.begin())) {
+        if (!std::equal(head.begin() + 12, head.begin() + 16, "IHDR")) {
+            why = "damaged PNG header";
+            return false;
+        }
+        width = static_cast<int>(std::min<uint32_t>(Be32(&head[16]), INT32_MAX));
+        height = static_cast<int>(std::min<uint32_t>(Be32(&head[20]), INT32_MAX));
+    } else if (got >= 2 && head[0] == 0xFF && head[1] == 0xD8) {
+        if (!JpegSize(in, width, height)) {
+            why = "damaged JPEG header";
+            return false;
+        }
+    } else {
+        cv::Mat image = cv::imread(file.string(), cv::IMREAD_UNCHANGED);
+        if (image.empty()) {
+            why = "not an image";
+            return false;
+        }
+        width = image.cols;
+        height = image.rows;
+    }
+    if (!SaneSize(width, height)) {
+        why = "image size out of range";
+        return false;
+    }
+    return true;
+}
+
+bool ProbeWavLength(const std::filesystem::path& file, double& seconds, std::string& why) {
+    std::ifstream in(file, std::ios::binary);
+    std::error_code ec;
+    uint64_t fileSize = std::filesystem::file_size(file, ec);
+    unsigned char h[16];
+    if (!in || ec || !ReadAt(in, 0, h, 12) || !std::equal(h, h + 4, "RIFF") ||
+        !std::equal(h + 8, h + 12, "WAVE")) {
+        why = "not a WAV file";
+        return false;
+    }
+    uint32_t byteRate = 0;
+    uint64_t at = 12;
+    for (int i = 0; i < kMaxSegments && at + 8 <= fileSize; ++i) {
+        if (!ReadAt(in, at, h, 8))
+            break;
+        uint32_t size = Le32(h + 4);
+        if (std::equal(h, h + 4, "fmt ")) {
+            if (size < 16 || !ReadAt(in, at + 8, h, 16))
+                break;
+            byteRate = Le32(h + 8);
+            if (Le16(h + 2) == 0)
+                byteRate = 0; // no channels
+        } else if (std::equal(h, h + 4, "data")) {
+            if (byteRate == 0)
+                break;
+            uint64_t bytes = std::min<uint64_t>(size, fileSize - (at + 8));
+            seconds = double(bytes) / double(byteRate);
+            return true;
+        }
+        at += 8 + uint64_t(size) + (size & 1);
+    }
+    why = "WAV file without a format and data chunk";
+    return false;
+}
+
+bool ProbeVideoLength(const std::filesystem::path& file, double& seconds, std::string& why) {
+    cv::VideoCapture capture(file.string());
+    if (!capture.isOpened()) {
+        why = "cannot open video";
+        return false;
+    }
+    double frames = capture.get(cv::CAP_PROP_FRAME_COUNT);
+    double fps = capture.get(cv::CAP_PROP_FPS);
+    if (!(frames > 0) || !(fps > 0)) {
+        why = "video without a frame count or rate";
+        return false;
+    }
+    seconds = frames / fps;
+    return true;
+}
+
+} // namespace folio::scene_data
