@@ -77,6 +77,15 @@ std::optional<ByteRange> ParseRange(const std::string& header, uint64_t size, bo
     }
 }
 
+// Appends instead of chaining operator+, which GCC 12 misreads under -Wrestrict.
+std::string Joined(std::initializer_list<std::string> parts) {
+    std::string text;
+    for (const auto& part : parts) {
+        text += part;
+    }
+    return text;
+}
+
 } // namespace
 
 struct FileServer::Impl {
@@ -111,7 +120,7 @@ void FileServer::Impl::Serve(const httplib::Request& request, httplib::Response&
     uint64_t size = fs::file_size(path, error);
     auto modified = fs::last_write_time(path, error);
     auto ticks = modified.time_since_epoch().count();
-    std::string etag = "\"" + std::to_string(size) + "-" + std::to_string(ticks) + "\"";
+    std::string etag = Joined({"\"", std::to_string(size), "-", std::to_string(ticks), "\""});
     std::string lastModified = HttpDate(modified);
     response.set_header("ETag", etag);
     response.set_header("Last-Modified", lastModified);
@@ -127,7 +136,7 @@ void FileServer::Impl::Serve(const httplib::Request& request, httplib::Response&
         auto asked = ParseRange(request.get_header_value("Range"), size, unsatisfiable);
         if (current && unsatisfiable) {
             response.status = 416;
-            response.set_header("Content-Range", "bytes */" + std::to_string(size));
+            response.set_header("Content-Range", Joined({"bytes */", std::to_string(size)}));
             return;
         }
         if (current && asked) {
@@ -137,9 +146,9 @@ void FileServer::Impl::Serve(const httplib::Request& request, httplib::Response&
     }
     response.status = partial ? 206 : 200;
     if (partial) {
-        response.set_header("Content-Range", "bytes " + std::to_string(range.start) + "-" +
-                                                 std::to_string(range.end) + "/" +
-                                                 std::to_string(size));
+        response.set_header("Content-Range",
+                            Joined({"bytes ", std::to_string(range.start), "-",
+                                    std::to_string(range.end), "/", std::to_string(size)}));
     }
     uint64_t length = size == 0 ? 0 : range.end - range.start + 1;
     auto file = std::make_shared<std::ifstream>(path, std::ios::binary);

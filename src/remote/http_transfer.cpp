@@ -11,6 +11,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Data is taken in one poll until either this much time or the byte budget is spent.
+constexpr auto kPollTime = std::chrono::microseconds(700);
+
 struct GlobalInit {
     GlobalInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 };
@@ -47,6 +50,7 @@ struct TransferPool::Multi {
     CURLM* handle = nullptr;
     size_t bytesPerPoll = 0;
     size_t budget = 0; // bytes still taken this poll
+    Clock::time_point pollDeadline;
 };
 
 struct TransferPool::Transfer {
@@ -120,7 +124,9 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     if (!transfer.started && !BeginBody(transfer)) {
         return 0;
     }
-    if (length > transfer.multi->budget && transfer.multi->budget < transfer.multi->bytesPerPoll) {
+    bool tookSome = transfer.multi->budget < transfer.multi->bytesPerPoll;
+    if (tookSome &&
+        (length > transfer.multi->budget || Clock::now() > transfer.multi->pollDeadline)) {
         transfer.paused = true; // enough for this poll; curl keeps the data
         return CURL_WRITEFUNC_PAUSE;
     }
@@ -174,7 +180,7 @@ int TransferPool::Start(const HttpRequest& request, HttpEvents events) {
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 128L * 1024);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(std::ceil(request.connectTimeoutSeconds * 1000)));
@@ -220,6 +226,7 @@ void TransferPool::Poll() {
         return;
     }
     multi->budget = multi->bytesPerPoll;
+    multi->pollDeadline = Clock::now() + kPollTime;
     ResumePaused();
     int running = 0;
     curl_multi_perform(multi->handle, &running);

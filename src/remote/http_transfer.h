@@ -45,7 +45,7 @@ struct HttpEvents {
 // The libcurl multi interface driven by Poll(), which never waits on the network.
 class TransferPool {
 public:
-    explicit TransferPool(size_t bytesPerPoll = 2u << 20);
+    explicit TransferPool(size_t bytesPerPoll = 4u << 20);
     ~TransferPool();
     TransferPool(const TransferPool&) = delete;
     TransferPool& operator=(const TransferPool&) = delete;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <unistd.h>
@@ -93,9 +94,33 @@ struct PackageDownload::Sink {
     }
 };
 
+// Reused buffers: fresh large allocations per chunk cost page faults on the polling thread.
+struct PackageDownload::ChunkPool {
+    std::mutex mutex;
+    std::vector<std::vector<char>> free;
+
+    std::vector<char> Acquire() {
+        std::lock_guard lock(mutex);
+        if (free.empty()) {
+            return {};
+        }
+        auto chunk = std::move(free.back());
+        free.pop_back();
+        return chunk;
+    }
+    void Release(std::vector<char> chunk) {
+        std::lock_guard lock(mutex);
+        if (free.size() < 64) {
+            chunk.clear();
+            free.push_back(std::move(chunk));
+        }
+    }
+};
+
 PackageDownload::PackageDownload(DownloadContext context, std::string key, CatalogEntry entry)
     : context(std::move(context)), key(std::move(key)), entry(std::move(entry)),
-      received(std::make_shared<std::atomic<uint64_t>>(0)), sink(std::make_shared<Sink>()) {}
+      received(std::make_shared<std::atomic<uint64_t>>(0)), sink(std::make_shared<Sink>()),
+      chunks(std::make_shared<ChunkPool>()) {}
 
 PackageDownload::~PackageDownload() {
     if (transferId != 0) {
@@ -237,9 +262,12 @@ DataVerdict PackageDownload::OnData(const char* data, size_t size) {
     }
     queuedBytes += size;
     received->fetch_add(size);
-    context.work->Post([self = shared_from_this(), chunk = std::vector<char>(data, data + size)] {
+    auto chunk = chunks->Acquire();
+    chunk.assign(data, data + size);
+    context.work->Post([self = shared_from_this(), chunk = std::move(chunk)]() mutable {
         self->sink->Write(chunk.data(), chunk.size());
         self->queuedBytes -= chunk.size();
+        self->chunks->Release(std::move(chunk));
     });
     return DataVerdict::Take;
 }

@@ -43,6 +43,7 @@ public:
     std::shared_ptr<const std::atomic<uint64_t>> Received() const { return received; }
 
     struct Sink;
+    struct ChunkPool;
 
 private:
     void Prepare();
@@ -63,6 +64,7 @@ private:
     std::function<void(const DownloadOutcome&)> onFinished;
     std::shared_ptr<std::atomic<uint64_t>> received;
     std::shared_ptr<Sink> sink;
+    std::shared_ptr<ChunkPool> chunks;
     std::atomic<size_t> queuedBytes{0};
     int transferId = 0;
     uint64_t offset = 0;
