@@ -1,0 +1,20 @@
+// Writes rendered footage to a video file or an image folder, with its ground truth as JSON.
+#pragma once
+
+#include "tracking/footage_path.h"
+#include "tracking/footage_renderer.h"
+
+#include <filesystem>
+#include <string>
+
+namespace folio::tracking {
+
+// `out`: a folder (frames as frame_00000.png, truth in truth.json) or a video file by its
+// extension (.avi Motion-JPEG, .mp4; truth beside it as NAME.truth.json).
+// `frames` < 0 renders the whole path.
+bool WriteFootage(const FootagePath& path, const std::filesystem::path& out, std::string& error,
+                  int frames = -1);
+
+std::filesystem::path TruthFileFor(const std::filesystem::path& out);
+
+} // namespace folio::tracking

@@ -1,0 +1,101 @@
+#include "tracking/hamming_matcher.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace folio::tracking {
+namespace {
+
+struct Nearest {
+    int best = 1 << 20;
+    int second = 1 << 20;
+    int index = -1;
+};
+
+inline void Load(const std::uint8_t* p, std::uint64_t (&w)[4]) {
+    std::memcpy(w, p, 32);
+}
+
+template <int (*Pop)(std::uint64_t)>
+inline Nearest Scan(const std::uint8_t* q, const cv::Mat& train) {
+    std::uint64_t a[4];
+    Load(q, a);
+    Nearest n;
+    for (int j = 0; j < train.rows; ++j) {
+        std::uint64_t b[4];
+        Load(train.ptr<std::uint8_t>(j), b);
+        const int d = Pop(a[0] ^ b[0]) + Pop(a[1] ^ b[1]) + Pop(a[2] ^ b[2]) + Pop(a[3] ^ b[3]);
+        if (d < n.second) {
+            if (d < n.best) {
+                n.second = n.best;
+                n.best = d;
+                n.index = j;
+            } else {
+                n.second = d;
+            }
+        }
+    }
+    return n;
+}
+
+int PopGeneric(std::uint64_t x) {
+    return __builtin_popcountll(x);
+}
+
+__attribute__((target("popcnt"))) int PopFast(std::uint64_t x) {
+    return __builtin_popcountll(x);
+}
+
+__attribute__((target("popcnt"))) Nearest ScanFast(const std::uint8_t* q, const cv::Mat& train) {
+    return Scan<PopFast>(q, train);
+}
+
+Nearest ScanGeneric(const std::uint8_t* q, const cv::Mat& train) {
+    return Scan<PopGeneric>(q, train);
+}
+
+const bool kHasPopcount = __builtin_cpu_supports("popcnt");
+
+void MatchRow(const cv::Mat& query, int row, const cv::Mat& train, const MatchRule& rule,
+              std::vector<FeatureMatch>& matches) {
+    const std::uint8_t* q = query.ptr<std::uint8_t>(row);
+    const Nearest n = kHasPopcount ? ScanFast(q, train) : ScanGeneric(q, train);
+    if (n.index < 0 || n.best > rule.maxDistance) {
+        return;
+    }
+    if (static_cast<float>(n.best) >= rule.ratio * static_cast<float>(n.second)) {
+        return;
+    }
+    matches.push_back({row, n.index, n.best});
+}
+
+} // namespace
+
+int HammingDistance(const std::uint8_t* a, const std::uint8_t* b) {
+    std::uint64_t x[4];
+    std::uint64_t y[4];
+    Load(a, x);
+    Load(b, y);
+    return PopGeneric(x[0] ^ y[0]) + PopGeneric(x[1] ^ y[1]) + PopGeneric(x[2] ^ y[2]) +
+           PopGeneric(x[3] ^ y[3]);
+}
+
+void MatchDescriptors(const cv::Mat& query, const cv::Mat& train, const std::vector<int>& rows,
+                      const MatchRule& rule, std::vector<FeatureMatch>& matches) {
+    if (query.empty() || train.empty()) {
+        return;
+    }
+    CV_Assert(query.cols == 32 && train.cols == 32 && query.type() == CV_8U &&
+              train.type() == CV_8U);
+    if (rows.empty()) {
+        for (int i = 0; i < query.rows; ++i) {
+            MatchRow(query, i, train, rule, matches);
+        }
+        return;
+    }
+    for (int i : rows) {
+        MatchRow(query, i, train, rule, matches);
+    }
+}
+
+} // namespace folio::tracking

@@ -1,0 +1,130 @@
+#include "tracking/target_detector.h"
+
+#include "tracking/hamming_matcher.h"
+#include "tracking/quad_check.h"
+
+#include <chrono>
+#include <opencv2/calib3d.hpp>
+
+namespace folio::tracking {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kQuickSample = 160;
+constexpr int kMinQuickVotes = 3;
+constexpr int kMinMatches = 10;
+constexpr int kMinInliers = 10;
+constexpr int kMinAligned = 12;
+constexpr double kRansacThreshold = 5.0;
+
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void SampleRows(int rows, std::vector<int>& sample) {
+    sample.clear();
+    if (rows <= 2 * kQuickSample) {
+        return;
+    }
+    for (int i = 0; i < kQuickSample; ++i) {
+        sample.push_back(i * rows / kQuickSample);
+    }
+}
+
+bool FeatureHomography(const TargetModel& model, const FeatureSet& frame,
+                       const std::vector<FeatureMatch>& matches, cv::Matx33d& h) {
+    std::vector<cv::Point2f> from;
+    std::vector<cv::Point2f> to;
+    for (const FeatureMatch& m : matches) {
+        to.push_back(frame.keypoints[m.query].pt);
+        from.push_back(model.features.keypoints[m.train].pt);
+    }
+    std::vector<std::uint8_t> inliers;
+    const cv::Mat fit =
+        cv::findHomography(from, to, cv::RANSAC, kRansacThreshold, inliers, 2000, 0.995);
+    if (fit.empty() || std::count(inliers.begin(), inliers.end(), 1) < kMinInliers) {
+        return false;
+    }
+    h = cv::Matx33d(fit);
+    return true;
+}
+
+} // namespace
+
+bool DetectTarget(const TargetModel& model, const FeatureSet& frame, const std::vector<int>& sample,
+                  const cv::Mat& gray, Refinement& found) {
+    if (!model.valid || frame.keypoints.size() < static_cast<std::size_t>(kMinMatches)) {
+        return false;
+    }
+    const MatchRule rule;
+    std::vector<FeatureMatch> matches;
+    if (!sample.empty()) {
+        MatchDescriptors(frame.descriptors, model.features.descriptors, sample, rule, matches);
+        if (static_cast<int>(matches.size()) < kMinQuickVotes) {
+            return false;
+        }
+        matches.clear();
+    }
+    MatchDescriptors(frame.descriptors, model.features.descriptors, {}, rule, matches);
+    if (static_cast<int>(matches.size()) < kMinMatches) {
+        return false;
+    }
+    cv::Matx33d h;
+    if (!FeatureHomography(model, frame, matches, h) || !PlausibleInFrame(model, h, gray.size())) {
+        return false;
+    }
+    // Feature positions are coarse; two alignment rounds bring the outline to sub-pixel and prove
+    // that the target's own texture is really there.
+    AlignParams wide;
+    wide.radius = 7;
+    wide.maxShift = 8;
+    const Refinement first = RefineHomography(model, gray, h, wide);
+    if (!first.ok) {
+        return false;
+    }
+    found = RefineHomography(model, gray, first.homography);
+    return found.ok && found.inliers >= kMinAligned &&
+           PlausibleInFrame(model, found.homography, gray.size());
+}
+
+void TargetDetector::Search(const std::vector<TargetModel>& models, const cv::Mat& gray,
+                            const cv::Mat& mask, const Request& request,
+                            std::vector<Detection>& found, int& searched) {
+    const Clock::time_point start = Clock::now();
+    found.clear();
+    searched = 0;
+    extractor_.Extract(gray, mask, frame_);
+    SampleRows(static_cast<int>(frame_.keypoints.size()), sample_);
+    const auto overBudget = [&] {
+        return request.budgetMs > 0 && searched > 0 && MsSince(start) >= request.budgetMs;
+    };
+    const auto tryTarget = [&](int index) {
+        ++searched;
+        Detection d;
+        d.target = index;
+        if (DetectTarget(models[index], frame_, sample_, gray, d.refinement)) {
+            found.push_back(d);
+        }
+    };
+    for (int index : request.urgent) {
+        if (overBudget() || static_cast<int>(found.size()) >= request.mostFound) {
+            return;
+        }
+        tryTarget(index);
+    }
+    const std::size_t n = models.size();
+    for (std::size_t step = 0; step < n; ++step) {
+        if (overBudget() || static_cast<int>(found.size()) >= request.mostFound) {
+            return;
+        }
+        const std::size_t index = (cursor_ + step) % n;
+        if (!request.eligible[index]) {
+            continue;
+        }
+        cursor_ = (index + 1) % n;
+        tryTarget(static_cast<int>(index));
+    }
+}
+
+} // namespace folio::tracking

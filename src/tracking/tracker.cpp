@@ -1,0 +1,308 @@
+// The tracker's frame loop: follow what is tracked, look for the rest within the time budget,
+// apply found/lost hysteresis, then smooth corners into poses and watch the printed buttons.
+#include "tracking/tracker.h"
+
+#include "tracking/button_watch.h"
+#include "tracking/cv_image.h"
+#include "tracking/one_euro_filter.h"
+#include "tracking/pose_solver.h"
+#include "tracking/quad_check.h"
+#include "tracking/target_detector.h"
+#include "tracking/target_model.h"
+#include "tracking/target_track.h"
+
+#include <algorithm>
+#include <chrono>
+#include <opencv2/imgproc.hpp>
+
+namespace folio::tracking {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsBetween(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+enum class Phase { Idle, Candidate, Tracked };
+
+struct TargetState {
+    Phase phase = Phase::Idle;
+    int goodRun = 0;
+    int missRun = 0;
+    cv::Matx33d homography = cv::Matx33d::eye();
+    cv::Matx33d before = cv::Matx33d::eye();
+    // `before` is the previous frame's homography, so the two give the motion per frame.
+    bool hasMotion = false;
+    bool okThisFrame = false;
+    bool okLastFrame = false;
+    // Moved on by the last known motion in a frame where the track failed.
+    bool extrapolated = false;
+    double gain = 1;
+    OneEuroFilter filter;
+    ButtonWatch buttons;
+};
+
+} // namespace
+
+struct Tracker::Impl {
+    TrackerSettings settings;
+    std::vector<TargetModel> models;
+    std::vector<TargetState> states;
+    std::vector<TargetReport> reports;
+    TargetDetector detector;
+    FrameImages previous;
+    long long frameIndex = 0;
+    long long lastSearch = -1000000;
+    TrackerStats stats;
+
+    explicit Impl(TrackerSettings s) : settings(std::move(s)) {}
+
+    void ResetStates() {
+        states.assign(models.size(), TargetState{});
+        reports.resize(models.size());
+        for (std::size_t i = 0; i < models.size(); ++i) {
+            states[i].filter = OneEuroFilter(SmoothingParams(settings.smoothing));
+            states[i].buttons.Reset(models[i].buttons.size());
+            reports[i] = TargetReport{};
+            reports[i].name = models[i].name;
+            reports[i].buttonsPressed.assign(models[i].buttons.size(), false);
+        }
+        previous = FrameImages{};
+    }
+
+    void Follow(const FrameImages& now) {
+        for (std::size_t i = 0; i < models.size(); ++i) {
+            TargetState& s = states[i];
+            s.okLastFrame = s.okThisFrame;
+            s.okThisFrame = false;
+            s.extrapolated = false;
+            if (s.phase == Phase::Idle) {
+                continue;
+            }
+            const cv::Matx33d guess =
+                s.hasMotion ? s.homography * s.before.inv() * s.homography : s.homography;
+            const Refinement r = FollowTarget(models[i], previous, now, s.homography, guess);
+            if (r.ok) {
+                s.before = s.homography;
+                s.hasMotion = s.okLastFrame;
+                s.homography = r.homography;
+                s.gain = r.gain;
+                s.okThisFrame = true;
+            } else if (s.phase == Phase::Tracked && s.hasMotion) {
+                // Keep moving as before for the frames until it is found again or lost.
+                const cv::Matx33d motion = s.homography * s.before.inv();
+                s.before = s.homography;
+                s.homography = motion * s.homography;
+                s.extrapolated = true;
+            }
+        }
+    }
+
+    void Settle(TargetState& s) {
+        if (s.okThisFrame) {
+            if (s.phase == Phase::Idle) {
+                s.phase = Phase::Candidate;
+                s.goodRun = 0;
+                s.hasMotion = false;
+            }
+            if (s.phase == Phase::Candidate && ++s.goodRun >= settings.foundFrames) {
+                s.phase = Phase::Tracked;
+                s.filter.Reset();
+            }
+            s.missRun = 0;
+            return;
+        }
+        if (s.phase == Phase::Candidate) {
+            s.phase = Phase::Idle;
+        } else if (s.phase == Phase::Tracked && ++s.missRun >= settings.lostFrames) {
+            s.phase = Phase::Idle;
+            s.buttons.ReleaseAll();
+        }
+    }
+
+    int Healthy() const {
+        int n = 0;
+        for (const TargetState& s : states) {
+            n += (s.phase != Phase::Idle && s.okThisFrame) ? 1 : 0;
+        }
+        return n;
+    }
+
+    cv::Mat SearchMask(cv::Size size) const {
+        cv::Mat mask;
+        for (std::size_t i = 0; i < models.size(); ++i) {
+            std::array<cv::Point2f, 4> quad;
+            if (!states[i].okThisFrame ||
+                !ProjectPoints(states[i].homography, models[i].Corners(), quad)) {
+                continue;
+            }
+            if (mask.empty()) {
+                mask = cv::Mat(size, CV_8U, cv::Scalar(255));
+            }
+            std::vector<cv::Point> poly;
+            for (const cv::Point2f& p : quad) {
+                poly.emplace_back(cvRound(p.x), cvRound(p.y));
+            }
+            cv::fillConvexPoly(mask, poly, cv::Scalar(0));
+        }
+        return mask;
+    }
+
+    void Search(const FrameImages& now) {
+        TargetDetector::Request request;
+        request.eligible.assign(models.size(), false);
+        bool anyActive = false;
+        for (std::size_t i = 0; i < models.size(); ++i) {
+            const TargetState& s = states[i];
+            anyActive = anyActive || s.phase != Phase::Idle;
+            if (!models[i].valid) {
+                continue;
+            }
+            if (s.phase == Phase::Tracked && !s.okThisFrame) {
+                request.urgent.push_back(static_cast<int>(i));
+            } else if (s.phase == Phase::Idle) {
+                request.eligible[i] = true;
+            }
+        }
+        const bool anyEligible =
+            !request.urgent.empty() || std::find(request.eligible.begin(), request.eligible.end(),
+                                                 true) != request.eligible.end();
+        const int room = settings.maxTracked - Healthy();
+        const bool due = !anyActive || !request.urgent.empty() ||
+                         frameIndex - lastSearch >= std::max(1, settings.detectEvery);
+        if (!anyEligible || room <= 0 || !due) {
+            return;
+        }
+        lastSearch = frameIndex;
+        request.budgetMs = settings.detectBudgetMs;
+        request.mostFound = room;
+        std::vector<Detection> found;
+        detector.Search(models, now.gray, SearchMask(now.gray.size()), request, found,
+                        stats.targetsSearched);
+        stats.detectionRan = true;
+        for (const Detection& d : found) {
+            TargetState& s = states[d.target];
+            s.hasMotion = false;
+            s.homography = d.refinement.homography;
+            s.gain = d.refinement.gain;
+            s.okThisFrame = true;
+        }
+    }
+
+    void Report(std::size_t i, const cv::Mat& gray, double time) {
+        TargetState& s = states[i];
+        TargetReport& report = reports[i];
+        report.tracked = s.phase == Phase::Tracked;
+        if (!report.tracked) {
+            report.buttonsPressed.assign(models[i].buttons.size(), false);
+            return;
+        }
+        std::array<cv::Point2f, 4> quad;
+        if ((!s.okThisFrame && !s.extrapolated) ||
+            !ProjectPoints(s.homography, models[i].Corners(), quad)) {
+            return;
+        }
+        std::vector<double> raw;
+        for (const cv::Point2f& p : quad) {
+            raw.push_back(p.x);
+            raw.push_back(p.y);
+        }
+        const std::vector<double>& smooth = s.filter.Filter(raw, time);
+        std::array<cv::Point2f, 4> corners;
+        for (int c = 0; c < 4; ++c) {
+            corners[c] = {static_cast<float>(smooth[2 * c]), static_cast<float>(smooth[2 * c + 1])};
+            report.corners[c] = {corners[c].x + 0.5f, corners[c].y + 0.5f};
+        }
+        const TargetModel& m = models[i];
+        const double height = m.width * m.size.height / static_cast<double>(m.size.width);
+        SolvePose(corners, m.width, height, DefaultIntrinsics(gray.size(), settings.focalLength),
+                  report.pose);
+        if (s.okThisFrame) {
+            s.buttons.Update(m.buttons, gray, s.homography, s.gain, settings.buttonFrames);
+            report.buttonsPressed = s.buttons.Pressed();
+        }
+    }
+
+    const std::vector<TargetReport>& Process(const FrameView& view, double time) {
+        const Clock::time_point start = Clock::now();
+        stats = TrackerStats{};
+        const cv::Mat input = AsMat(view);
+        if (input.empty()) {
+            return reports;
+        }
+        cv::Mat gray = ToGray(input);
+        if (gray.data == input.data) {
+            gray = gray.clone();
+        }
+        if (!previous.Empty() && previous.gray.size() != gray.size()) {
+            ResetStates();
+        }
+        FrameImages now;
+        now.Build(gray);
+        Follow(now);
+        const Clock::time_point followed = Clock::now();
+        Search(now);
+        const Clock::time_point searched = Clock::now();
+        for (std::size_t i = 0; i < models.size(); ++i) {
+            Settle(states[i]);
+            Report(i, now.gray, time);
+        }
+        previous = std::move(now);
+        ++frameIndex;
+        const Clock::time_point end = Clock::now();
+        stats.trackMs = MsBetween(start, followed) + MsBetween(searched, end);
+        stats.detectMs = MsBetween(followed, searched);
+        stats.totalMs = MsBetween(start, end);
+        return reports;
+    }
+};
+
+Tracker::Tracker(TrackerSettings settings) : impl_(std::make_unique<Impl>(std::move(settings))) {}
+Tracker::~Tracker() = default;
+Tracker::Tracker(Tracker&&) noexcept = default;
+Tracker& Tracker::operator=(Tracker&&) noexcept = default;
+
+bool Tracker::SetTargets(std::vector<TargetSpec> targets, std::string& error) {
+    error.clear();
+    impl_->models.clear();
+    impl_->models.resize(targets.size());
+    bool ok = true;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        std::string problem;
+        if (!BuildTargetModel(targets[i], impl_->settings.cacheDir, impl_->models[i], problem)) {
+            impl_->models[i].name = targets[i].name;
+            impl_->models[i].valid = false;
+            error += (error.empty() ? "" : "\n") + problem;
+            ok = false;
+        }
+    }
+    impl_->ResetStates();
+    return ok;
+}
+
+const std::vector<TargetReport>& Tracker::ProcessFrame(const FrameView& frame, double time) {
+    return impl_->Process(frame, time);
+}
+
+const std::vector<TargetReport>& Tracker::ProcessFrame(const Frame& frame, double time) {
+    return impl_->Process(frame.View(), time);
+}
+
+void Tracker::Reset() {
+    impl_->ResetStates();
+}
+
+const std::vector<TargetReport>& Tracker::Reports() const {
+    return impl_->reports;
+}
+
+const TrackerSettings& Tracker::Settings() const {
+    return impl_->settings;
+}
+
+const TrackerStats& Tracker::LastStats() const {
+    return impl_->stats;
+}
+
+} // namespace folio::tracking

@@ -1,0 +1,53 @@
+// The image tracker: recognises target images in frames, follows them from frame to frame and
+// watches their printed buttons. Plain C++ on the outside; OpenCV lives behind the pimpl.
+#pragma once
+
+#include "tracking/frame.h"
+#include "tracking/target_report.h"
+#include "tracking/target_spec.h"
+#include "tracking/tracker_settings.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace folio::tracking {
+
+// Where the last frame's time went.
+struct TrackerStats {
+    double totalMs = 0;
+    double trackMs = 0;
+    double detectMs = 0;
+    bool detectionRan = false;
+    int targetsSearched = 0;
+};
+
+class Tracker {
+public:
+    explicit Tracker(TrackerSettings settings = {});
+    ~Tracker();
+    Tracker(Tracker&&) noexcept;
+    Tracker& operator=(Tracker&&) noexcept;
+
+    // Builds the target database (from the cache where possible) and drops all tracking. A target
+    // whose image cannot be used stays in the list, never tracked; `error` names each such target.
+    bool SetTargets(std::vector<TargetSpec> targets, std::string& error);
+
+    // One report per target, in the order given to SetTargets. `time` is the frame's time in
+    // seconds; it paces the smoothing.
+    const std::vector<TargetReport>& ProcessFrame(const FrameView& frame, double time);
+    const std::vector<TargetReport>& ProcessFrame(const Frame& frame, double time);
+
+    // Forgets every track, as when the camera stops: all targets read as not tracked.
+    void Reset();
+
+    const std::vector<TargetReport>& Reports() const;
+    const TrackerSettings& Settings() const;
+    const TrackerStats& LastStats() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace folio::tracking

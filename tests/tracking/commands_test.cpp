@@ -1,0 +1,100 @@
+// The track, targets and footage commands end to end.
+#include "tracking/commands.h"
+#include "tracking/procedural_image.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <sstream>
+
+namespace folio::tracking {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Command = int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&);
+
+fs::path TempDir(const std::string& name) {
+    const fs::path p = fs::path(::testing::TempDir()) / ("commands_" + name);
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+
+int Call(Command command, const std::vector<std::string>& args, std::string* out = nullptr) {
+    std::ostringstream o;
+    std::ostringstream e;
+    const int code = command(args, o, e);
+    if (out != nullptr) {
+        *out = o.str() + e.str();
+    }
+    return code;
+}
+
+TEST(CommandsTest, HelpAndBadUsage) {
+    for (Command c : {Command(TrackCommand), Command(TargetsCommand), Command(FootageCommand)}) {
+        std::string text;
+        EXPECT_EQ(Call(c, {"--help"}, &text), 0);
+        EXPECT_NE(text.find("usage: folio"), std::string::npos);
+        EXPECT_EQ(Call(c, {}, &text), 2);
+        EXPECT_EQ(Call(c, {"--bogus"}, &text), 2);
+    }
+    std::string text;
+    EXPECT_EQ(Call(TrackCommand, {"clip.avi"}, &text), 2) << "no target";
+    EXPECT_EQ(Call(TrackCommand, {"/nonexistent.avi", "--target", "a.png"}, &text), 1);
+    EXPECT_NE(text.find("/nonexistent.avi"), std::string::npos);
+}
+
+TEST(CommandsTest, FootageThenTrackFindsTheCover) {
+    const fs::path dir = TempDir("footage");
+    cv::imwrite((dir / "cover.png").string(), MakeCoverImage(6));
+    std::ofstream(dir / "path.json") << R"({"format": "folio-footage/1", "seed": 2,
+      "targets": [{"name": "cover", "image": "cover.png", "width": 0.15}],
+      "keyframes": [{"time": 0, "camera": [0, 0, 0.3], "noise": 2},
+                    {"time": 0.3, "camera": [0.02, 0, 0.3]}]})";
+    std::string text;
+    ASSERT_EQ(Call(FootageCommand,
+                   {(dir / "path.json").string(), "--out", (dir / "frames").string()}, &text),
+              0)
+        << text;
+    EXPECT_NE(text.find("wrote 10 frames"), std::string::npos) << text;
+    ASSERT_EQ(Call(TrackCommand,
+                   {(dir / "frames").string(), "--target", "page=" + (dir / "cover.png").string()},
+                   &text),
+              0)
+        << text;
+    std::istringstream lines(text);
+    std::string line;
+    std::vector<nlohmann::json> frames;
+    while (std::getline(lines, line)) {
+        frames.push_back(nlohmann::json::parse(line));
+    }
+    ASSERT_EQ(frames.size(), 10u);
+    EXPECT_TRUE(frames[0]["targets"].empty()) << "found after two good frames";
+    ASSERT_EQ(frames[9]["targets"].size(), 1u);
+    EXPECT_EQ(frames[9]["targets"][0]["name"], "page");
+    EXPECT_NEAR(frames[9]["time"].get<double>(), 0.3, 1e-6);
+}
+
+TEST(CommandsTest, TargetsNamesThePoorImages) {
+    const fs::path dir = TempDir("targets");
+    cv::imwrite((dir / "cover.png").string(), MakeCoverImage(7));
+    fs::create_directories(dir / "pages");
+    cv::imwrite((dir / "pages" / "blank.png").string(), MakePlainImage(7));
+    std::string text;
+    ASSERT_EQ(Call(TargetsCommand, {dir.string()}, &text), 0) << text;
+    EXPECT_NE(text.find("blank.png: score"), std::string::npos) << text;
+    const std::string verdict = text.substr(text.find("will track poorly:"));
+    EXPECT_NE(verdict.find("blank.png"), std::string::npos) << text;
+    EXPECT_EQ(verdict.find("cover.png"), std::string::npos) << text;
+
+    ASSERT_EQ(Call(TargetsCommand, {(dir / "cover.png").string(), "--json"}, &text), 0);
+    const auto rating = nlohmann::json::parse(text);
+    EXPECT_EQ(rating["poor"], false);
+    EXPECT_GT(rating["features"].get<int>(), 150);
+}
+
+} // namespace
+} // namespace folio::tracking

@@ -1,0 +1,106 @@
+// Building a target from its image, and keeping its features in the cache.
+#include "tracking/cv_image.h"
+#include "tracking/model_cache.h"
+#include "tracking/procedural_image.h"
+#include "tracking/target_model.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+
+namespace folio::tracking {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TargetModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(::testing::TempDir()) /
+               ("target_model_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        cv::imwrite((dir_ / "cover.png").string(), MakeCoverImage(8, {600, 800}));
+    }
+
+    TargetSpec Spec() const {
+        TargetSpec spec;
+        spec.name = "cover";
+        spec.image = dir_ / "cover.png";
+        return spec;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(TargetModelTest, LargeImagesAreScaledToTheModelSize) {
+    TargetModel model;
+    std::string error;
+    ASSERT_TRUE(BuildTargetModel(Spec(), {}, model, error)) << error;
+    EXPECT_EQ(model.size, cv::Size(480, 640));
+    EXPECT_GT(model.features.keypoints.size(), 300u);
+    EXPECT_GE(model.trackPoints[0].size(), 60u);
+    EXPECT_GE(model.pyramid.size(), 3u);
+}
+
+TEST_F(TargetModelTest, SecondBuildReadsTheCachedFeatures) {
+    const fs::path cache = dir_ / "cache";
+    TargetModel first;
+    std::string error;
+    ASSERT_TRUE(BuildTargetModel(Spec(), cache, first, error)) << error;
+    const fs::path file = CachedFeaturesPath(cache, first);
+    ASSERT_TRUE(fs::exists(file));
+    const auto written = fs::last_write_time(file);
+
+    TargetModel second;
+    ASSERT_TRUE(BuildTargetModel(Spec(), cache, second, error));
+    EXPECT_EQ(fs::last_write_time(file), written);
+    ASSERT_EQ(second.features.keypoints.size(), first.features.keypoints.size());
+    EXPECT_EQ(cv::norm(second.features.descriptors, first.features.descriptors, cv::NORM_HAMMING),
+              0);
+    EXPECT_EQ(second.trackPoints[1], first.trackPoints[1]);
+}
+
+TEST_F(TargetModelTest, CacheIsKeyedByTheImageContent) {
+    const fs::path cache = dir_ / "cache";
+    TargetModel a;
+    TargetModel b;
+    std::string error;
+    ASSERT_TRUE(BuildTargetModel(Spec(), cache, a, error));
+    cv::imwrite((dir_ / "cover.png").string(), MakeCoverImage(9, {600, 800}));
+    ASSERT_TRUE(BuildTargetModel(Spec(), cache, b, error));
+    EXPECT_NE(a.hash, b.hash);
+    EXPECT_NE(CachedFeaturesPath(cache, a), CachedFeaturesPath(cache, b));
+}
+
+TEST_F(TargetModelTest, DamagedCacheFileIsRebuilt) {
+    const fs::path cache = dir_ / "cache";
+    TargetModel model;
+    std::string error;
+    ASSERT_TRUE(BuildTargetModel(Spec(), cache, model, error));
+    std::ofstream(CachedFeaturesPath(cache, model), std::ios::trunc) << "not a cache";
+    TargetModel again;
+    ASSERT_TRUE(BuildTargetModel(Spec(), cache, again, error)) << error;
+    EXPECT_EQ(again.features.keypoints.size(), model.features.keypoints.size());
+    TargetModel reread = again;
+    EXPECT_TRUE(LoadCachedFeatures(cache, reread)) << "rewritten";
+}
+
+TEST_F(TargetModelTest, BlankImagesAndMissingFilesAreRefused) {
+    TargetModel model;
+    std::string error;
+    TargetSpec blank;
+    blank.name = "blank";
+    blank.pixels = ToFrame(cv::Mat(200, 200, CV_8UC3, cv::Scalar(128, 128, 128)));
+    EXPECT_FALSE(BuildTargetModel(blank, {}, model, error));
+    EXPECT_NE(error.find("blank"), std::string::npos);
+    TargetSpec missing;
+    missing.image = dir_ / "nope.png";
+    EXPECT_FALSE(BuildTargetModel(missing, {}, model, error));
+    EXPECT_NE(error.find("nope.png"), std::string::npos);
+}
+
+} // namespace
+} // namespace folio::tracking
