@@ -4,22 +4,20 @@
 #include "remote/content_client.h"
 #include "remote/file_server.h"
 
-#include <benchmark/benchmark.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <netinet/in.h>
 #include <random>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -83,16 +81,23 @@ struct Site {
         int port = FreePort();
         fs::path prefix = root / "nginx";
         fs::create_directories(prefix / "temp");
-        fs::permissions(root, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+        fs::permissions(root, fs::perms::others_read | fs::perms::others_exec,
+                        fs::perm_options::add);
         WriteFile(prefix / "nginx.conf",
                   "daemon off;\nmaster_process off;\nerror_log " + (prefix / "error.log").string() +
                       ";\npid " + (prefix / "pid").string() +
                       ";\nevents {}\nhttp {\n access_log off;\n sendfile on;\n"
-                      " client_body_temp_path " + (prefix / "temp").string() + ";\n"
-                      " proxy_temp_path " + (prefix / "temp").string() + ";\n"
-                      " fastcgi_temp_path " + (prefix / "temp").string() + ";\n"
-                      " server { listen 127.0.0.1:" + std::to_string(port) + "; root " +
-                      (root / "site").string() + "; }\n}\n");
+                      " client_body_temp_path " +
+                      (prefix / "temp").string() +
+                      ";\n"
+                      " proxy_temp_path " +
+                      (prefix / "temp").string() +
+                      ";\n"
+                      " fastcgi_temp_path " +
+                      (prefix / "temp").string() +
+                      ";\n"
+                      " server { listen 127.0.0.1:" +
+                      std::to_string(port) + "; root " + (root / "site").string() + "; }\n}\n");
         nginx = fork();
         if (nginx == 0) {
             execl("/usr/sbin/nginx", "nginx", "-p", prefix.c_str(), "-e",
@@ -144,6 +149,7 @@ void ContentClientLoad(benchmark::State& state) {
     auto frame = std::chrono::microseconds(state.range(0));
     double longestPoll = 0;
     size_t polls = 0;
+    size_t slowPolls = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(site.root / "cache");
@@ -158,7 +164,7 @@ void ContentClientLoad(benchmark::State& state) {
             client.Poll();
             auto took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             longestPoll = std::max(longestPoll, took);
-            if (took > 1.0) std::cerr << "poll " << polls << " " << took << "ms pct " << job->PercentComplete() << "\n";
+            slowPolls += took > 2.0 ? 1 : 0;
             ++polls;
             if (frame.count() > 0) {
                 std::this_thread::sleep_until(start + frame);
@@ -171,8 +177,10 @@ void ContentClientLoad(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * site.packageBytes));
     state.counters["longest_poll_ms"] = longestPoll;
-    state.counters["polls"] = benchmark::Counter(static_cast<double>(polls),
-                                                 benchmark::Counter::kAvgIterations);
+    state.counters["polls"] =
+        benchmark::Counter(static_cast<double>(polls), benchmark::Counter::kAvgIterations);
+    state.counters["polls_over_2ms"] =
+        benchmark::Counter(static_cast<double>(slowPolls), benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(CurlCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

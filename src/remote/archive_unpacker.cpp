@@ -138,32 +138,34 @@ std::string ExtractEntry(archive* reader, archive_entry* entry, const fs::path& 
 
 } // namespace
 
-UnpackResult UnpackArchive(const fs::path& archivePath, const fs::path& destination,
-                           const UnpackLimits& limits, const std::atomic<bool>* cancel) {
-    UnpackResult result;
+namespace {
+
+ReadHandle NewReader() {
     ReadHandle reader(archive_read_new(), &archive_read_free);
     archive_read_support_filter_all(reader.get());
     archive_read_support_format_tar(reader.get());
     archive_read_support_format_zip(reader.get());
-    if (archive_read_open_filename(reader.get(), archivePath.c_str(), kBlockSize) != ARCHIVE_OK) {
-        return Fail(result, "cannot open the package archive: " +
-                                std::string(archive_error_string(reader.get())));
-    }
+    return reader;
+}
+
+UnpackResult ExtractAll(archive* reader, const fs::path& destination, const UnpackLimits& limits,
+                        const std::atomic<bool>* cancel) {
+    UnpackResult result;
     for (;;) {
         archive_entry* entry = nullptr;
-        int status = archive_read_next_header(reader.get(), &entry);
+        int status = archive_read_next_header(reader, &entry);
         if (status == ARCHIVE_EOF) {
             break;
         }
         if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
             return Fail(result, "the package archive is damaged: " +
-                                    std::string(archive_error_string(reader.get())));
+                                    std::string(archive_error_string(reader)));
         }
         if (++result.entries > limits.maxEntries) {
             return Fail(result,
                         "archive has more than " + std::to_string(limits.maxEntries) + " entries");
         }
-        auto error = ExtractEntry(reader.get(), entry, destination, limits, result, cancel);
+        auto error = ExtractEntry(reader, entry, destination, limits, result, cancel);
         if (!error.empty()) {
             return Fail(result, error);
         }
@@ -173,6 +175,41 @@ UnpackResult UnpackArchive(const fs::path& archivePath, const fs::path& destinat
     }
     result.ok = true;
     return result;
+}
+
+la_ssize_t ReadFromSource(archive* reader, void* user, const void** buffer) {
+    auto& source = *static_cast<const ArchiveSource*>(user);
+    size_t size = 0;
+    if (!source(buffer, &size)) {
+        archive_set_error(reader, ECANCELED, "the package stream was abandoned");
+        return -1;
+    }
+    return static_cast<la_ssize_t>(size);
+}
+
+} // namespace
+
+UnpackResult UnpackArchive(const fs::path& archivePath, const fs::path& destination,
+                           const UnpackLimits& limits, const std::atomic<bool>* cancel) {
+    ReadHandle reader = NewReader();
+    if (archive_read_open_filename(reader.get(), archivePath.c_str(), kBlockSize) != ARCHIVE_OK) {
+        UnpackResult result;
+        return Fail(result, "cannot open the package archive: " +
+                                std::string(archive_error_string(reader.get())));
+    }
+    return ExtractAll(reader.get(), destination, limits, cancel);
+}
+
+UnpackResult UnpackStream(const ArchiveSource& source, const fs::path& destination,
+                          const UnpackLimits& limits, const std::atomic<bool>* cancel) {
+    ReadHandle reader = NewReader();
+    if (archive_read_open(reader.get(), const_cast<ArchiveSource*>(&source), nullptr,
+                          &ReadFromSource, nullptr) != ARCHIVE_OK) {
+        UnpackResult result;
+        return Fail(result, "cannot read the package archive: " +
+                                std::string(archive_error_string(reader.get())));
+    }
+    return ExtractAll(reader.get(), destination, limits, cancel);
 }
 
 namespace {

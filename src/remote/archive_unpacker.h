@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace folio::remote {
@@ -25,6 +26,14 @@ struct UnpackResult {
 UnpackResult UnpackArchive(const std::filesystem::path& archive,
                            const std::filesystem::path& destination, const UnpackLimits& limits,
                            const std::atomic<bool>* cancel = nullptr);
+
+// Gives the next block of archive bytes (size 0 at the end); false abandons the unpack. The
+// block must stay valid until the next call.
+using ArchiveSource = std::function<bool(const void** data, size_t* size)>;
+
+// As UnpackArchive, from a stream of blocks.
+UnpackResult UnpackStream(const ArchiveSource& source, const std::filesystem::path& destination,
+                          const UnpackLimits& limits, const std::atomic<bool>* cancel = nullptr);
 
 // Writes `source` (a folder of regular files and folders) as a reproducible tar.gz.
 // Returns an error text, empty on success.

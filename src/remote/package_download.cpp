@@ -2,6 +2,7 @@
 
 #include "remote/archive_unpacker.h"
 #include "remote/sha256_stream.h"
+#include "remote/stream_unpacker.h"
 #include "remote/url.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -39,6 +41,29 @@ std::string StrongValidator(const HttpResponseStart& response) {
 
 } // namespace
 
+// Reused buffers: fresh large allocations per chunk cost page faults on the polling thread.
+struct PackageDownload::ChunkPool {
+    std::mutex mutex;
+    std::vector<std::vector<char>> free;
+
+    std::vector<char> Acquire() {
+        std::lock_guard lock(mutex);
+        if (free.empty()) {
+            return {};
+        }
+        auto chunk = std::move(free.back());
+        free.pop_back();
+        return chunk;
+    }
+    void Release(std::vector<char> chunk) {
+        std::lock_guard lock(mutex);
+        if (chunk.capacity() > 0 && free.size() < 64) {
+            chunk.clear();
+            free.push_back(std::move(chunk));
+        }
+    }
+};
+
 // The partial file and its running hash; touched only on the worker thread.
 struct PackageDownload::Sink {
     int fd = -1;
@@ -46,8 +71,32 @@ struct PackageDownload::Sink {
     uint64_t written = 0;
     std::string error;
     std::atomic<bool> failed{false};
+    std::function<void(std::vector<char>)> recycle;
+    std::unique_ptr<StreamUnpacker> unpacker; // set when the archive is unpacked as it arrives
+    fs::path unpackDir;
 
-    ~Sink() { Close(); }
+    ~Sink() {
+        Close();
+        if (unpacker) {
+            unpacker.reset();
+            RemoveQuietly(unpackDir);
+        }
+    }
+
+    void Take(std::vector<char> chunk) {
+        Write(chunk.data(), chunk.size());
+        if (unpacker && !failed) {
+            unpacker->Push(std::move(chunk));
+        } else {
+            recycle(std::move(chunk));
+        }
+    }
+    void DropUnpacker() {
+        if (unpacker) {
+            unpacker.reset();
+            RemoveQuietly(unpackDir);
+        }
+    }
 
     bool Open(const fs::path& path, bool append) {
         std::error_code ignored;
@@ -80,6 +129,7 @@ struct PackageDownload::Sink {
         written += size;
     }
     void Restart() {
+        DropUnpacker();
         if (ftruncate(fd, 0) != 0) {
             Fail(std::string("cannot truncate the partial file: ") + std::strerror(errno));
         }
@@ -94,33 +144,27 @@ struct PackageDownload::Sink {
     }
 };
 
-// Reused buffers: fresh large allocations per chunk cost page faults on the polling thread.
-struct PackageDownload::ChunkPool {
-    std::mutex mutex;
-    std::vector<std::vector<char>> free;
-
-    std::vector<char> Acquire() {
-        std::lock_guard lock(mutex);
-        if (free.empty()) {
-            return {};
-        }
-        auto chunk = std::move(free.back());
-        free.pop_back();
-        return chunk;
-    }
-    void Release(std::vector<char> chunk) {
-        std::lock_guard lock(mutex);
-        if (free.size() < 64) {
-            chunk.clear();
-            free.push_back(std::move(chunk));
-        }
-    }
-};
-
 PackageDownload::PackageDownload(DownloadContext context, std::string key, CatalogEntry entry)
     : context(std::move(context)), key(std::move(key)), entry(std::move(entry)),
       received(std::make_shared<std::atomic<uint64_t>>(0)), sink(std::make_shared<Sink>()),
-      chunks(std::make_shared<ChunkPool>()) {}
+      chunks(std::make_shared<ChunkPool>()) {
+    sink->recycle = [chunks = chunks](std::vector<char> chunk) {
+        chunks->Release(std::move(chunk));
+    };
+}
+
+void PackageDownload::StartStreamingUnpack() {
+    sink->unpackDir = context.layout.TemporaryFolder(entry.sha256);
+    std::error_code error;
+    fs::create_directories(sink->unpackDir, error);
+    if (error) {
+        return; // unpacked after the download instead
+    }
+    UnpackLimits limits;
+    limits.maxBytes = context.settings.maxUnpackedBytes;
+    sink->unpacker = std::make_unique<StreamUnpacker>(sink->unpackDir, limits,
+                                                      context.stopping.get(), sink->recycle);
+}
 
 PackageDownload::~PackageDownload() {
     if (transferId != 0) {
@@ -193,6 +237,9 @@ void PackageDownload::Prepare() {
         return;
     }
     resumeFrom = resume ? sink->written : 0;
+    if (resumeFrom == 0) {
+        StartStreamingUnpack();
+    }
     received->store(resumeFrom);
     context.work->PostResult([self = shared_from_this(), resumeFrom, validator] {
         self->StartTransfer(resumeFrom, validator);
@@ -265,9 +312,9 @@ DataVerdict PackageDownload::OnData(const char* data, size_t size) {
     auto chunk = chunks->Acquire();
     chunk.assign(data, data + size);
     context.work->Post([self = shared_from_this(), chunk = std::move(chunk)]() mutable {
-        self->sink->Write(chunk.data(), chunk.size());
-        self->queuedBytes -= chunk.size();
-        self->chunks->Release(std::move(chunk));
+        size_t size = chunk.size();
+        self->sink->Take(std::move(chunk));
+        self->queuedBytes -= size;
     });
     return DataVerdict::Take;
 }
@@ -304,7 +351,7 @@ void PackageDownload::CopyLocalFile(const fs::path& source) {
     size_t chunk = throttle > 0
                        ? std::clamp<size_t>(static_cast<size_t>(throttle) / 20, 1, kLocalChunk)
                        : kLocalChunk;
-    std::vector<char> buffer(chunk);
+    StartStreamingUnpack();
     auto started = std::chrono::steady_clock::now();
     std::string error;
     for (;;) {
@@ -312,6 +359,8 @@ void PackageDownload::CopyLocalFile(const fs::path& source) {
             error = "stopped";
             break;
         }
+        auto buffer = chunks->Acquire();
+        buffer.resize(chunk);
         ssize_t got = read(in, buffer.data(), buffer.size());
         if (got < 0) {
             error = "reading " + source.string() + " failed: " + std::strerror(errno);
@@ -325,7 +374,8 @@ void PackageDownload::CopyLocalFile(const fs::path& source) {
                 "the file is larger than the catalogue's " + std::to_string(entry.size) + " bytes";
             break;
         }
-        sink->Write(buffer.data(), static_cast<size_t>(got));
+        buffer.resize(static_cast<size_t>(got));
+        sink->Take(std::move(buffer));
         received->store(sink->written);
         if (throttle > 0) {
             std::this_thread::sleep_until(
@@ -361,6 +411,11 @@ void PackageDownload::Verify() {
         FailOnWorker("sha256 mismatch: expected " + entry.sha256 + ", got " + digest, false);
         return;
     }
+    std::optional<UnpackResult> streamed;
+    if (sink->unpacker) {
+        streamed = sink->unpacker->Finish();
+        sink->unpacker.reset();
+    }
     std::error_code error;
     fs::create_directories(layout.Package(entry.sha256).parent_path(), error);
     fs::rename(layout.Partial(entry.sha256), layout.Package(entry.sha256), error);
@@ -369,7 +424,14 @@ void PackageDownload::Verify() {
         return;
     }
     fs::remove(layout.PartialInfo(entry.sha256), error);
-    Unpack();
+    if (!streamed) {
+        Unpack();
+    } else if (!streamed->ok) {
+        RemoveQuietly(sink->unpackDir);
+        Complete({false, streamed->error, {}, {}});
+    } else {
+        Install(sink->unpackDir);
+    }
 }
 
 // Worker: unpacks beside the final folder, then renames it into place.
@@ -391,6 +453,13 @@ void PackageDownload::Unpack() {
         Complete({false, unpacked.error, {}, {}});
         return;
     }
+    Install(temporary);
+}
+
+// Worker: checks the manifest of an unpacked folder and renames it into the cache.
+void PackageDownload::Install(const fs::path& temporary) {
+    const auto& layout = context.layout;
+    std::error_code error;
     auto read = ReadPackageManifest(temporary, key);
     if (!read.manifest) {
         RemoveQuietly(temporary);
@@ -411,6 +480,7 @@ void PackageDownload::Unpack() {
 
 void PackageDownload::FailOnWorker(const std::string& error, bool keepPartial) {
     sink->Close();
+    sink->DropUnpacker();
     if (!keepPartial) {
         std::error_code ignored;
         fs::remove(context.layout.Partial(entry.sha256), ignored);

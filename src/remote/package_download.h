@@ -54,6 +54,8 @@ private:
     void CopyLocalFile(const std::filesystem::path& source);
     void Verify();
     void Unpack();
+    void Install(const std::filesystem::path& temporary);
+    void StartStreamingUnpack();
     void FailOnWorker(const std::string& error, bool keepPartial);
     void Complete(DownloadOutcome outcome); // from the worker, delivered through RunResults
     void Trace(const std::string& line) const;
