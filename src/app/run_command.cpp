@@ -69,7 +69,10 @@ private:
         world = std::make_unique<World>(options.dt);
         Configure();
         std::string error;
-        remote = CreateRemoteContent(*book, options, *world, error);
+        std::function<void(const std::string&)> remoteTrace;
+        if (options.trace.remote)
+            remoteTrace = [this](const std::string& line) { tracer.Note("remote", line); };
+        remote = CreateRemoteContent(*book, options, *world, remoteTrace, error);
         if (error.empty())
             camera = CreateCameraFeed(*book, options, *world, error);
         if (!error.empty()) {

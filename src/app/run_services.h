@@ -28,8 +28,10 @@ class World;
 namespace folio::app {
 
 // Null, with `error` empty, when the run has no remote content; `error` set stops the run.
+// `trace` receives one line per look-up, load and failure reason (for `--trace remote`).
 std::unique_ptr<RemoteContent> CreateRemoteContent(const scene_data::Book& book,
                                                    const RunOptions& options, World& world,
+                                                   std::function<void(const std::string&)> trace,
                                                    std::string& error);
 std::function<void()> CreateCameraFeed(const scene_data::Book& book, const RunOptions& options,
                                        World& world, std::string& error);

@@ -29,8 +29,10 @@ bool TraceKinds::Parse(const std::string& list, std::string& error) {
             objects = true;
         else if (kind == "input")
             input = true;
+        else if (kind == "remote")
+            remote = true;
         else {
-            error = "unknown trace kind " + kind + " (log, events, class, objects, input)";
+            error = "unknown trace kind " + kind + " (log, events, class, objects, input, remote)";
             return false;
         }
     }

@@ -15,7 +15,8 @@ namespace folio::app {
 
 struct TraceKinds {
     bool log = false, events = false, classEvents = false, objects = false, input = false;
-    // "log,events,class,objects,input"; false with `error` set on an unknown kind.
+    bool remote = false; // the content system's look-ups, loads and the reasons of failures
+    // "log,events,class,objects,input,remote"; false with `error` set on an unknown kind.
     bool Parse(const std::string& list, std::string& error);
 };
 

@@ -28,6 +28,8 @@ void ReadContent(const Json& j, Book& book, Issues& issues) {
     for (auto& [key, value] : j.items()) {
         if (key == "catalog")
             ReadString(value, "content.catalog", book.contentCatalog, issues);
+        else if (key == "publicKey")
+            ReadString(value, "content.publicKey", book.contentPublicKey, issues);
         else
             issues.Warn(kBookFile, "content." + key, "unknown key " + key);
     }

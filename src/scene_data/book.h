@@ -23,7 +23,8 @@ struct Book {
     std::string name;
     std::string version; // empty: not given
     std::string startScene;
-    std::string contentCatalog; // content.catalog: a book-relative path or a URL; empty: none
+    std::string contentCatalog;   // content.catalog: a book-relative path or a URL; empty: none
+    std::string contentPublicKey; // content.publicKey: catalogues must be signed with its key
     std::vector<std::shared_ptr<const SceneData>> scenes; // in book.json order
     std::shared_ptr<BookReader> reader;                   // keeps the shared assets for the run
 

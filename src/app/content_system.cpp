@@ -1,0 +1,108 @@
+#include "app/content_system.h"
+
+#include "platform/engine/world.h"
+#include "scene_data/book.h"
+
+namespace folio::app {
+
+ContentSystem::ContentSystem(World& w, remote::ContentSettings settings,
+                             scene_data::ReadOptions options, Trace t)
+    : world(w), client(std::move(settings)), readOptions(std::move(options)), trace(std::move(t)) {}
+
+std::shared_ptr<LocationsOperation> ContentSystem::LoadResourceLocations(const std::string& key) {
+    auto op = std::make_shared<LocationsOperation>();
+    lookups.push_back({op, client.Locate(key)});
+    return op;
+}
+
+std::shared_ptr<SceneLoadHandle> ContentSystem::LoadScene(const std::string& key,
+                                                          LoadSceneMode mode, bool, int) {
+    auto handle = std::make_shared<SceneLoadHandle>(key);
+    loads.push_back({handle, client.Load(key), mode});
+    if (trace)
+        trace("load " + key);
+    return handle;
+}
+
+void ContentSystem::Finish(const Lookup& lookup) {
+    const remote::LookupJob& job = *lookup.job;
+    if (!job.Succeeded()) {
+        if (trace)
+            trace("locate " + job.Key() + " failed: " + job.Error());
+        lookup.op->Fail(job.Error());
+        return;
+    }
+    std::vector<ResourceLocation> found;
+    for (auto& url : job.Locations())
+        found.push_back({url});
+    if (trace)
+        trace("locate " + job.Key() + ": " + (found.empty() ? std::string() : found.front().text));
+    lookup.op->Succeed(std::move(found));
+}
+
+void ContentSystem::Finish(const Load& load) {
+    SceneLoadHandle& handle = *load.handle;
+    const remote::PackageJob& job = *load.job;
+    if (!job.Succeeded()) {
+        if (trace)
+            trace("load " + handle.Key() + " failed: " + job.Error());
+        handle.Complete(AsyncStatus::Failed, job.Error());
+        return;
+    }
+    auto reader = std::make_shared<scene_data::BookReader>(job.PackageDir(), readOptions);
+    scene_data::Issues issues;
+    std::string scenePath =
+        std::filesystem::relative(job.ScenePath(), job.PackageDir()).generic_string();
+    auto scene = reader->ReadScene(scenePath, "manifest.json", "scenes." + handle.Key(), issues);
+    if (!scene || issues.HasErrors()) {
+        std::string why = "package scene is broken";
+        for (auto& text : issues.ErrorTexts())
+            why += "; " + text;
+        if (trace)
+            trace("load " + handle.Key() + " failed: " + why);
+        handle.Complete(AsyncStatus::Failed, why);
+        return;
+    }
+    readers.push_back(reader);
+    if (trace)
+        trace("load " + handle.Key() + " succeeded: " + job.PackageDir().string());
+    handle.Complete(AsyncStatus::Succeeded, "",
+                    LoadedScene{handle.Key(), scene_data::MakeSceneBuilder(scene), load.mode});
+}
+
+void ContentSystem::ActivateScene(const LoadedScene& scene) {
+    world.SceneLoader().ActivateScene(scene.name, scene.builder, scene.mode);
+}
+
+void ContentSystem::Release(const std::shared_ptr<SceneLoadHandle>& handle) {
+    if (!handle)
+        return;
+    handle->Invalidate();
+    std::erase_if(loads, [&](const Load& l) { return l.handle == handle; });
+}
+
+void ContentSystem::Poll() {
+    // Jobs turn done only inside the client's poll; completions run here, once, on this thread.
+    client.Poll();
+    auto doneLookups = std::move(lookups);
+    lookups.clear();
+    for (auto& l : doneLookups) {
+        if (l.job->IsDone())
+            Finish(l);
+        else
+            lookups.push_back(l);
+    }
+    auto current = std::move(loads);
+    loads.clear();
+    for (auto& l : current) {
+        if (!l.handle->IsValid())
+            continue;
+        l.handle->SetPercent(l.job->PercentComplete());
+        if (l.job->IsDone())
+            Finish(l); // may start new loads: they land in `loads`
+        else
+            loads.push_back(l);
+    }
+}
+
+} // namespace folio::app

@@ -1,0 +1,58 @@
+// The real content system behind the engine's remote-content interface: look-ups and package loads
+// go to remote::ContentClient, and a package's scene is read with the book's own reader rules.
+#pragma once
+
+#include "platform/remote/remote_content.h"
+#include "remote/content_client.h"
+#include "scene_data/book_reader.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace folio {
+class World;
+}
+
+namespace folio::app {
+
+class ContentSystem : public RemoteContent {
+public:
+    using Trace = std::function<void(const std::string&)>;
+
+    ContentSystem(World& world, remote::ContentSettings settings,
+                  scene_data::ReadOptions readOptions, Trace trace);
+
+    std::shared_ptr<LocationsOperation> LoadResourceLocations(const std::string& key) override;
+    std::shared_ptr<SceneLoadHandle> LoadScene(const std::string& key, LoadSceneMode mode,
+                                               bool activateOnLoad, int priority) override;
+    void ActivateScene(const LoadedScene& scene) override;
+    void Release(const std::shared_ptr<SceneLoadHandle>& handle) override;
+    void Poll() override;
+
+private:
+    struct Lookup {
+        std::shared_ptr<LocationsOperation> op;
+        std::shared_ptr<remote::LookupJob> job;
+    };
+    struct Load {
+        std::shared_ptr<SceneLoadHandle> handle;
+        std::shared_ptr<remote::PackageJob> job;
+        LoadSceneMode mode;
+    };
+    void Finish(const Lookup& lookup);
+    void Finish(const Load& load);
+
+    World& world;
+    remote::ContentClient client;
+    scene_data::ReadOptions readOptions;
+    Trace trace;
+    std::vector<Lookup> lookups;
+    std::vector<Load> loads;
+    // Readers of loaded packages: they hold the package's shared assets while its scene may be
+    // built.
+    std::vector<std::shared_ptr<scene_data::BookReader>> readers;
+};
+
+} // namespace folio::app
