@@ -1,5 +1,6 @@
 #include "app/run_services.h"
 
+#include "app/camera_feed.h"
 #include "app/content_system.h"
 
 namespace folio::app {
@@ -26,11 +27,15 @@ std::unique_ptr<RemoteContent> CreateRemoteContent(const scene_data::Book& book,
                                            std::move(trace));
 }
 
-std::function<void()> CreateCameraFeed(const scene_data::Book&, const RunOptions& options, World&,
-                                       std::string& error) {
-    if (!options.camera.empty())
-        error = "--camera: no camera feed in this build yet";
-    return {};
+std::function<void()> CreateCameraFeed(const scene_data::Book&, const RunOptions& options,
+                                       World& world, std::string&) {
+    if (options.camera.empty())
+        return {};
+    tracking::TrackerSettings settings;
+    if (!options.cacheDir.empty())
+        settings.cacheDir = std::filesystem::path(options.cacheDir) / "targets";
+    auto feed = std::make_shared<CameraFeed>(world, options.camera, std::move(settings));
+    return [feed] { feed->InputPhase(); };
 }
 
 } // namespace folio::app

@@ -147,8 +147,10 @@ std::shared_ptr<Asset> BookReader::LoadFileAsset(FieldKind kind, const std::stri
     }
     if (!asset)
         issues.Error(referrer, where, rel + ": " + why);
-    else
+    else {
         asset->name = rel;
+        asset->file = file.string();
+    }
     cache[key] = asset;
     return asset;
 }

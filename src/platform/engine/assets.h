@@ -11,6 +11,8 @@ public:
     virtual ~Asset() = default;
     // The file path relative to the book, or a descriptor's name: how scripts and traces show it.
     std::string name;
+    // Where the file is on this machine, for assets read from a file (the tracker reads images).
+    std::string file;
 };
 
 struct Sprite : Asset {

@@ -1,0 +1,168 @@
+#include "app/camera_feed.h"
+
+#include "platform/ar/ar_virtual_button.h"
+#include "platform/ar/image_target.h"
+#include "platform/engine/media.h"
+#include "platform/engine/world.h"
+
+namespace folio::app {
+namespace {
+
+void CollectTargets(GameObject& o, std::vector<ImageTarget*>& out) {
+    if (auto* t = o.GetComponent<ImageTarget>())
+        out.push_back(t);
+    for (auto& child : o.Children())
+        CollectTargets(*child, out);
+}
+
+void CollectButtons(GameObject& o, std::vector<ArVirtualButton*>& out) {
+    // Inactive buttons too: their page activates them once tracked.
+    for (auto& c : o.Components())
+        if (auto* b = dynamic_cast<ArVirtualButton*>(c.get()))
+            out.push_back(b);
+    for (auto& child : o.Children())
+        if (!child->GetComponent<ImageTarget>())
+            CollectButtons(*child, out);
+}
+
+template <class F> void ForEachHandler(World& world, F&& f) {
+    std::vector<ArInitErrorHandler*> handlers;
+    for (auto& scene : world.Scenes())
+        for (auto& root : scene->Roots())
+            root->GetComponentsInChildren(handlers);
+    for (auto* h : handlers)
+        f(*h);
+}
+
+} // namespace
+
+CameraFeed::CameraFeed(World& w, const std::string& src, tracking::TrackerSettings settings)
+    : world(w), tracker(std::move(settings)) {
+    source = tracking::FrameSource::Open(src, openError);
+    if (!source && openError.empty())
+        openError = "cannot open " + src;
+}
+
+void CameraFeed::ReportInitError() {
+    if (errorReported)
+        return;
+    bool any = false;
+    ForEachHandler(world, [&](ArInitErrorHandler& h) {
+        h.ReportError(openError);
+        any = true;
+    });
+    if (!any)
+        world.Log().Write("AR initialisation error: " + openError);
+    errorReported = true;
+}
+
+void CameraFeed::RefreshTargets() {
+    std::vector<const Scene*> now;
+    for (auto& s : world.Scenes())
+        now.push_back(s.get());
+    if (now == scenesSeen)
+        return;
+    scenesSeen = now;
+    std::vector<ImageTarget*> targets;
+    for (auto& scene : world.Scenes())
+        for (auto& root : scene->Roots())
+            CollectTargets(*root, targets);
+    watched.clear();
+    std::vector<tracking::TargetSpec> specs;
+    for (ImageTarget* t : targets) {
+        if (!t->image || t->image->file.empty())
+            continue;
+        tracking::TargetSpec spec;
+        spec.name = t->targetName.empty() ? t->Object().Name() : t->targetName;
+        spec.image = t->image->file;
+        spec.width = t->width;
+        Watched w{t, {}};
+        std::vector<ArVirtualButton*> buttons;
+        CollectButtons(t->Object(), buttons);
+        for (ArVirtualButton* b : buttons) {
+            const auto& a = b->area;
+            if (a.size() != 4)
+                continue;
+            spec.buttons.push_back({b->buttonName, a[0], a[1], a[2], a[3]});
+            w.buttons.push_back(b);
+        }
+        specs.push_back(std::move(spec));
+        watched.push_back(std::move(w));
+    }
+    std::string error;
+    if (!tracker.SetTargets(std::move(specs), error))
+        world.Log().Write("Tracker: " + error);
+}
+
+void CameraFeed::LoseAll() {
+    tracker.Reset();
+    for (auto& w : watched)
+        if (ImageTarget* t = w.target.Get())
+            t->SetTracked(false);
+}
+
+void CameraFeed::InputPhase() {
+    if (!source) {
+        ReportInitError();
+        return;
+    }
+    RefreshTargets();
+    bool allowed = ArCamera::ReportsAllowed(world);
+    if (!allowed && wasAllowed)
+        tracker.Reset();
+    wasAllowed = allowed;
+    if (ended)
+        return;
+    // Every frame of the source up to this world time goes through the tracker, in order.
+    const std::vector<tracking::TargetReport>* last = nullptr;
+    for (;;) {
+        if (!havePending) {
+            if (!source->Next(frame, nextTime)) {
+                ended = true;
+                LoseAll();
+                return;
+            }
+            havePending = true;
+            if (source->IsLive())
+                nextTime = world.Time();
+        }
+        if (nextTime > world.Time() + 1e-9)
+            break;
+        havePending = false;
+        if (allowed)
+            last = &tracker.ProcessFrame(frame, nextTime);
+    }
+    if (last)
+        Apply(*last);
+}
+
+void CameraFeed::Apply(const std::vector<tracking::TargetReport>& reports) {
+    Camera* camera = Camera::Main(world);
+    for (size_t i = 0; i < reports.size() && i < watched.size(); ++i) {
+        const auto& r = reports[i];
+        ImageTarget* target = watched[i].target.Get();
+        if (!target)
+            continue;
+        if (r.tracked) {
+            // The pose is in the camera's frame: place the target relative to the camera.
+            Vector3 p{r.pose.position[0], r.pose.position[1], r.pose.position[2]};
+            Quaternion q{r.pose.rotation[0], r.pose.rotation[1], r.pose.rotation[2],
+                         r.pose.rotation[3]};
+            GameObject& o = target->Object();
+            if (camera) {
+                GameObject& c = camera->Object();
+                o.SetPosition(c.Position() + c.Rotation() * p);
+                o.SetRotation(c.Rotation() * q);
+            } else {
+                o.SetPosition(p);
+                o.SetRotation(q);
+            }
+        }
+        target->SetTracked(r.tracked);
+        for (size_t b = 0; b < watched[i].buttons.size() && b < r.buttonsPressed.size(); ++b)
+            if (ArVirtualButton* button = watched[i].buttons[b].Get())
+                button->Report(r.buttonsPressed[b]);
+    }
+}
+
+} // namespace folio::app

@@ -1,0 +1,54 @@
+// `--camera SRC`: frames from a video file, an image folder or a camera device go through the
+// image tracker in phase 2, and its reports reach the image targets and printed buttons of the
+// open scenes. With a file the frame time is the file's, so runs repeat exactly.
+#pragma once
+
+#include "platform/engine/ref.h"
+#include "tracking/frame_source.h"
+#include "tracking/tracker.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace folio {
+class ArVirtualButton;
+class GameObject;
+class ImageTarget;
+class Scene;
+class World;
+} // namespace folio
+
+namespace folio::app {
+
+class CameraFeed {
+public:
+    // A source that cannot be opened is kept as an initialisation error for the AR error handlers.
+    CameraFeed(World& world, const std::string& source, tracking::TrackerSettings settings);
+    void InputPhase();
+
+private:
+    struct Watched {
+        Ref<ImageTarget> target;
+        std::vector<Ref<ArVirtualButton>> buttons;
+    };
+    void ReportInitError();
+    void RefreshTargets();
+    void Apply(const std::vector<tracking::TargetReport>& reports);
+    void LoseAll();
+
+    World& world;
+    std::unique_ptr<tracking::FrameSource> source;
+    std::string openError;
+    bool errorReported = false;
+    tracking::Tracker tracker;
+    std::vector<Watched> watched;
+    std::vector<const Scene*> scenesSeen;
+    tracking::Frame frame;
+    double nextTime = 0;
+    bool havePending = false;
+    bool ended = false;
+    bool wasAllowed = true;
+};
+
+} // namespace folio::app
