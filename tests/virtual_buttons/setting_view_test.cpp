@@ -1,3 +1,4 @@
+#include "platform/engine/scene.h"
 #include "vb_fixture.h"
 #include "virtual_buttons/shuffler.h"
 
@@ -125,14 +126,16 @@ TEST_F(ViewTest, ViewsTakeTheirColoursInTurnWithTheMaterialsAlpha) {
 TEST_F(ViewTest, ALaterSceneSharingTheSettingsContinuesTheCycle) {
     MakeView("V1");
     MakeView("V2");
-    worldPtr = std::make_unique<World>();
-    World& later = *worldPtr;
-    GameObject& o = later.CreateObject("Later");
-    auto* r = o.AddComponent<MeshRenderer>();
+    for (auto& scene : world.Scenes())
+        for (auto& root : scene->Roots())
+            root->Destroy();
+    world.Step();
+    Scene& later = world.CreateScene("Later");
+    GameObject& o = world.CreateObject("Later", nullptr, &later);
     auto* view = o.AddComponent<ViewVirtualButton>();
-    view->rendererMy = r;
+    view->rendererMy = o.AddComponent<MeshRenderer>();
     view->setting = setting;
-    later.Spawn(o);
+    world.Spawn(o);
     EXPECT_EQ(view->finishColor, (Color{1, 1, 0, 1})) << "D follows B and C";
 }
 
