@@ -30,6 +30,7 @@ public:
     void ActivateScene(const LoadedScene& scene) override;
     void Release(const std::shared_ptr<SceneLoadHandle>& handle) override;
     void Poll() override;
+    bool Busy() const override { return !lookups.empty() || !loads.empty() || client.Busy(); }
 
 private:
     struct Lookup {

@@ -7,8 +7,10 @@
 #include "platform/engine/world.h"
 #include "scene_data/book.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace folio::app {
 
@@ -144,7 +146,13 @@ private:
     void Loop() {
         double limit = Limit();
         while (double(world->Frame() + 1) * world->FixedDeltaTime() <= limit + kTimeSlack) {
+            auto started = std::chrono::steady_clock::now();
             world->Step();
+            // Book time would run ahead of a download: while one is in flight, frames take real
+            // time.
+            if (remote && remote->Busy())
+                std::this_thread::sleep_until(
+                    started + std::chrono::duration<double>(world->FixedDeltaTime()));
             if (world->App().QuitRequested() || sceneError || (runner && runner->Finished()))
                 break;
         }

@@ -90,6 +90,9 @@ public:
     virtual void Release(const std::shared_ptr<SceneLoadHandle>& handle) = 0;
     // Called once a frame, in phase 4.
     virtual void Poll() = 0;
+    // Whether real work (transfers, unpacking) is in flight: a headless run then keeps pace with
+    // the clock instead of outrunning the network.
+    virtual bool Busy() const { return false; }
 };
 
 } // namespace folio
