@@ -120,23 +120,43 @@ void Flower(cv::Mat& img, cv::Point c, int r, int petals, cv::Scalar colour) {
     cv::circle(img, c, r / 4, kBlack, 1, cv::LINE_AA);
 }
 
-// Lines of small print; the words differ per page so that no two pages look alike to a tracker.
-void Paragraph(cv::Mat& img, cv::Rect box, cv::RNG& rng) {
-    static const char* words[] = {"the",    "keeper",  "climbed", "stairs",  "lamp",   "night",
-                                  "sea",    "ships",   "storm",   "light",   "rock",   "gulls",
-                                  "tide",   "harbour", "wind",    "old",     "bright", "slowly",
-                                  "across", "waves",   "silver",  "morning", "bell",   "horn",
-                                  "far",    "away",    "home",    "boat"};
-    const int lineGap = 17;
+const std::vector<std::string>& Words(Theme theme) {
+    static const std::vector<std::string> shore = {"tide",   "rock",   "gulls", "shore",
+                                                   "sand",   "shells", "foam",  "lamp",
+                                                   "keeper", "beacon", "night", "surf"};
+    static const std::vector<std::string> mill = {"mill",   "sails",  "grain", "flour",
+                                                  "wheel",  "river",  "hills", "miller",
+                                                  "barley", "stones", "sacks", "meadow"};
+    static const std::vector<std::string> album = {"photo",   "album",  "portrait", "captain",
+                                                   "letters", "voyage", "crew",     "harbour",
+                                                   "medal",   "diary",  "compass"};
+    switch (theme) {
+    case Theme::Mill:
+        return mill;
+    case Theme::Album:
+        return album;
+    default:
+        return shore;
+    }
+}
+
+// Lines of small print in the theme's own words.
+void Paragraph(cv::Mat& img, cv::Rect box, cv::RNG& rng, Theme theme) {
+    const auto& words = Words(theme);
+    const int font = theme == Theme::Shore  ? cv::FONT_HERSHEY_SIMPLEX
+                     : theme == Theme::Mill ? cv::FONT_HERSHEY_COMPLEX_SMALL
+                                            : cv::FONT_HERSHEY_TRIPLEX;
+    const double scale = theme == Theme::Shore ? 0.4 : theme == Theme::Mill ? 0.6 : 0.42;
+    const int lineGap = theme == Theme::Mill ? 19 : 17;
     for (int y = box.y + 12; y < box.y + box.height; y += lineGap) {
         int x = box.x;
         while (true) {
-            std::string w = words[rng.uniform(0, static_cast<int>(std::size(words)))];
+            const std::string& w = words[rng.uniform(0, static_cast<int>(words.size()))];
             int base = 0;
-            int width = cv::getTextSize(w, cv::FONT_HERSHEY_SIMPLEX, 0.4, 1, &base).width;
+            int width = cv::getTextSize(w, font, scale, 1, &base).width;
             if (x + width > box.x + box.width)
                 break;
-            Text(img, w, {x, y}, 0.4, kInk);
+            Text(img, w, {x, y}, scale, kInk, 1, font);
             x += width + 7;
         }
     }
@@ -199,7 +219,7 @@ void DrawIcon(cv::Mat& img, cv::Rect r, Icon icon) {
     }
 }
 
-cv::Rect AreaRect(cv::Size size, const std::array<float, 4>& area) {
+cv::Rect AreaRect(cv::Size size, const Area& area) {
     return cv::Rect(
         cv::Point(static_cast<int>(area[0] * size.width), static_cast<int>(area[1] * size.height)),
         cv::Point(static_cast<int>(area[2] * size.width), static_cast<int>(area[3] * size.height)));
@@ -207,16 +227,37 @@ cv::Rect AreaRect(cv::Size size, const std::array<float, 4>& area) {
 
 // A printed button: a bold frame around a chequered field in the button's own colour, so that a
 // finger over it changes the region's look clearly.
-void DrawButton(cv::Mat& img, cv::Rect r, const PrintedButton& b) {
-    const int cell = 10;
-    cv::Scalar dark = b.colour * 0.55;
-    for (int y = r.y; y < r.y + r.height; y += cell)
-        for (int x = r.x; x < r.x + r.width; x += cell) {
-            bool odd = ((x - r.x) / cell + (y - r.y) / cell) % 2;
-            cv::Rect sq(x, y, std::min(cell, r.x + r.width - x),
-                        std::min(cell, r.y + r.height - y));
-            cv::rectangle(img, sq, odd ? dark : b.colour, -1);
-        }
+// The field around a button's plate: chequers, stripes or dots, in the button's own colour.
+void ButtonField(cv::Mat& img, cv::Rect r, cv::Scalar colour, Theme theme) {
+    const cv::Scalar dark = colour * 0.55;
+    cv::Mat roi = img(r);
+    switch (theme) {
+    case Theme::Shore: {
+        const int cell = 10;
+        for (int y = 0; y < r.height; y += cell)
+            for (int x = 0; x < r.width; x += cell)
+                cv::rectangle(roi, cv::Rect(x, y, cell, cell) & cv::Rect(0, 0, r.width, r.height),
+                              ((x / cell + y / cell) % 2) ? dark : colour, -1);
+        break;
+    }
+    case Theme::Mill:
+        roi.setTo(colour);
+        for (int d = -r.height; d < r.width; d += 14)
+            cv::line(roi, {d, r.height}, {d + r.height, 0}, dark, 5, cv::LINE_AA);
+        break;
+    case Theme::Album:
+        roi.setTo(dark);
+        for (int y = 6; y < r.height; y += 13)
+            for (int x = 6 + (y / 13 % 2) * 6; x < r.width; x += 13)
+                cv::circle(roi, {x, y}, 4, colour, -1, cv::LINE_AA);
+        break;
+    }
+}
+
+// A printed button: a bold frame around a textured field, so that a finger over it changes the
+// region's look clearly, and a white plate with the icon and the label.
+void DrawButton(cv::Mat& img, cv::Rect r, const PrintedButton& b, Theme theme) {
+    ButtonField(img, r, b.colour, theme);
     cv::Rect plate(r.x + 14, r.y + 10, r.width - 28, r.height - 40);
     cv::rectangle(img, plate, kWhite, -1);
     cv::rectangle(img, plate, kBlack, 2);
@@ -231,7 +272,7 @@ void DrawButton(cv::Mat& img, cv::Rect r, const PrintedButton& b) {
 }
 
 void Illustration(cv::Mat& img, cv::Rect box, cv::Scalar accent, cv::RNG& rng) {
-    cv::rectangle(img, box, accent * 0.35 + cv::Scalar(150, 150, 150), -1);
+    cv::rectangle(img, box, accent * 0.8 + cv::Scalar(60, 60, 60), -1);
     for (int i = 0; i < 7; ++i) {
         cv::Point c(rng.uniform(box.x + 20, box.x + box.width - 20),
                     rng.uniform(box.y + 20, box.y + box.height - 20));
@@ -252,6 +293,127 @@ void Illustration(cv::Mat& img, cv::Rect box, cv::Scalar accent, cv::RNG& rng) {
     }
     Stars(img, rng, 5, box, cv::Scalar(80, 230, 250));
     cv::rectangle(img, box, kBlack, 2);
+}
+
+void ShoreScene(cv::Mat& img, cv::Rect box) {
+    cv::Mat roi = img(box);
+    Gradient({box.width, box.height}, cv::Scalar(230, 190, 120), cv::Scalar(200, 140, 60))
+        .copyTo(roi);
+    cv::rectangle(roi, {0, 110}, {box.width, box.height}, cv::Scalar(140, 90, 30), -1);
+    Waves(roi, 118, 3, 16, 4, cv::Scalar(240, 220, 170), 1.1);
+    std::vector<cv::Point> rock = {{20, 170}, {60, 120}, {120, 112}, {160, 140}, {170, 170}};
+    cv::fillPoly(roi, std::vector<std::vector<cv::Point>>{rock}, cv::Scalar(70, 80, 90),
+                 cv::LINE_AA);
+    for (int band = 0; band < 4; ++band) {
+        int y0 = 118 - band * 22, y1 = y0 - 22;
+        std::vector<cv::Point> b = {{80 - 14 + band * 2, y0},
+                                    {80 + 14 - band * 2, y0},
+                                    {80 + 12 - band * 2, y1},
+                                    {80 - 12 + band * 2, y1}};
+        cv::fillConvexPoly(roi, b, band % 2 ? kWhite : cv::Scalar(40, 40, 200), cv::LINE_AA);
+    }
+    cv::rectangle(roi, {68, 18}, {92, 30}, cv::Scalar(120, 240, 255), -1);
+    for (int g = 0; g < 3; ++g) {
+        cv::Point c(190 + g * 38, 40 + (g % 2) * 18);
+        cv::ellipse(roi, {c.x - 8, c.y}, {8, 6}, 0, 200, 340, kBlack, 2, cv::LINE_AA);
+        cv::ellipse(roi, {c.x + 8, c.y}, {8, 6}, 0, 200, 340, kBlack, 2, cv::LINE_AA);
+    }
+    cv::circle(roi, {280, 30}, 18, cv::Scalar(80, 210, 255), -1, cv::LINE_AA);
+    cv::rectangle(img, box, kBlack, 2);
+}
+
+void MillScene(cv::Mat& img, cv::Rect box) {
+    cv::Mat roi = img(box);
+    Gradient({box.width, box.height}, cv::Scalar(240, 220, 180), cv::Scalar(200, 230, 210))
+        .copyTo(roi);
+    cv::ellipse(roi, {60, 200}, {150, 90}, 0, 180, 360, cv::Scalar(70, 160, 80), -1, cv::LINE_AA);
+    cv::ellipse(roi, {250, 210}, {140, 100}, 0, 180, 360, cv::Scalar(50, 130, 60), -1, cv::LINE_AA);
+    std::vector<cv::Point> body = {{200, 150}, {250, 150}, {240, 70}, {210, 70}};
+    cv::fillConvexPoly(roi, body, cv::Scalar(150, 190, 220), cv::LINE_AA);
+    cv::polylines(roi, body, true, kBlack, 2, cv::LINE_AA);
+    const cv::Point hub(225, 66);
+    for (int s = 0; s < 4; ++s) {
+        double a = 0.4 + s * kPi / 2;
+        cv::Point tip(hub.x + static_cast<int>(55 * std::cos(a)),
+                      hub.y + static_cast<int>(55 * std::sin(a)));
+        cv::line(roi, hub, tip, kBlack, 3, cv::LINE_AA);
+        cv::Point side(static_cast<int>(12 * std::cos(a + kPi / 2)),
+                       static_cast<int>(12 * std::sin(a + kPi / 2)));
+        std::vector<cv::Point> sail = {hub + (tip - hub) * 0.3, tip, tip + side,
+                                       hub + (tip - hub) * 0.3 + side};
+        cv::fillConvexPoly(roi, sail, kWhite, cv::LINE_AA);
+        cv::polylines(roi, sail, true, kBlack, 1, cv::LINE_AA);
+    }
+    cv::rectangle(roi, {0, 150}, {box.width, 168}, cv::Scalar(200, 150, 80), -1);
+    cv::circle(roi, {80, 140}, 26, cv::Scalar(40, 80, 130), 4, cv::LINE_AA);
+    for (int s = 0; s < 8; ++s) {
+        double a = s * kPi / 4;
+        cv::line(
+            roi, {80, 140},
+            {80 + static_cast<int>(26 * std::cos(a)), 140 + static_cast<int>(26 * std::sin(a))},
+            cv::Scalar(40, 80, 130), 2, cv::LINE_AA);
+    }
+    cv::rectangle(img, box, kBlack, 2);
+}
+
+void AlbumScene(cv::Mat& img, cv::Rect box) {
+    cv::Mat roi = img(box);
+    roi.setTo(cv::Scalar(70, 40, 60));
+    const cv::Point centres[] = {{60, 85}, {160, 80}, {262, 88}};
+    const double angles[] = {-8, 5, -3};
+    for (int i = 0; i < 3; ++i) {
+        cv::RotatedRect frame(centres[i], cv::Size2f(86, 110), static_cast<float>(angles[i]));
+        cv::Point2f pts[4];
+        frame.points(pts);
+        std::vector<cv::Point> quad(pts, pts + 4);
+        cv::fillConvexPoly(roi, quad, kWhite, cv::LINE_AA);
+        cv::RotatedRect inner(centres[i], cv::Size2f(70, 80), static_cast<float>(angles[i]));
+        inner.points(pts);
+        std::vector<cv::Point> in(pts, pts + 4);
+        cv::fillConvexPoly(roi, in, i == 1 ? cv::Scalar(200, 150, 90) : cv::Scalar(150, 190, 220),
+                           cv::LINE_AA);
+        if (i == 0) {
+            cv::circle(roi, centres[i] + cv::Point(0, -8), 16, cv::Scalar(150, 190, 235), -1,
+                       cv::LINE_AA);
+            cv::rectangle(roi, centres[i] + cv::Point(-16, -30), centres[i] + cv::Point(16, -20),
+                          cv::Scalar(100, 40, 20), -1);
+        } else if (i == 1) {
+            std::vector<cv::Point> sail = {centres[i] + cv::Point(0, -30),
+                                           centres[i] + cv::Point(0, 14),
+                                           centres[i] + cv::Point(24, 14)};
+            cv::fillConvexPoly(roi, sail, kWhite, cv::LINE_AA);
+            cv::rectangle(roi, centres[i] + cv::Point(-22, 16), centres[i] + cv::Point(26, 26),
+                          cv::Scalar(30, 70, 120), -1);
+        } else {
+            Star(roi, centres[i], 22, cv::Scalar(40, 200, 250));
+        }
+    }
+    Text(roi, "1897", {22, 160}, 0.6, cv::Scalar(200, 220, 240), 1,
+         cv::FONT_HERSHEY_SCRIPT_SIMPLEX);
+    Text(roi, "1903", {226, 162}, 0.6, cv::Scalar(200, 220, 240), 1,
+         cv::FONT_HERSHEY_SCRIPT_SIMPLEX);
+    cv::rectangle(img, box, kBlack, 2);
+}
+
+// The paper's edge ornament differs by theme too.
+void Ornament(cv::Mat& img, Theme theme, cv::Scalar colour) {
+    for (int x = 20; x < 780; x += 24) {
+        if (x > 388 && x < 412)
+            continue;
+        switch (theme) {
+        case Theme::Shore:
+            cv::circle(img, {x, 18}, 4, colour, -1, cv::LINE_AA);
+            break;
+        case Theme::Mill: {
+            std::vector<cv::Point> tri = {{x - 6, 24}, {x, 12}, {x + 6, 24}};
+            cv::fillConvexPoly(img, tri, colour, cv::LINE_AA);
+            break;
+        }
+        case Theme::Album:
+            cv::rectangle(img, {x - 4, 14}, {x + 4, 22}, colour, -1);
+            break;
+        }
+    }
 }
 
 } // namespace
@@ -333,29 +495,108 @@ cv::Mat GardenCover() {
     return img;
 }
 
+Area LeftButtonArea(Theme theme) {
+    switch (theme) {
+    case Theme::Mill:
+        return {0.06f, 0.08f, 0.26f, 0.30f};
+    case Theme::Album:
+        return {0.06f, 0.08f, 0.26f, 0.30f};
+    default:
+        return {0.06f, 0.70f, 0.26f, 0.92f};
+    }
+}
+
+Area RightButtonArea(Theme theme) {
+    switch (theme) {
+    case Theme::Mill:
+        return {0.74f, 0.08f, 0.94f, 0.30f};
+    case Theme::Album:
+        return {0.74f, 0.70f, 0.94f, 0.92f};
+    default:
+        return {0.74f, 0.70f, 0.94f, 0.92f};
+    }
+}
+
+namespace {
+
+void ThemePicture(cv::Mat& img, cv::Rect box, Theme theme) {
+    switch (theme) {
+    case Theme::Shore:
+        ShoreScene(img, box);
+        break;
+    case Theme::Mill:
+        MillScene(img, box);
+        break;
+    case Theme::Album:
+        AlbumScene(img, box);
+        break;
+    }
+}
+
+// Where things go on a spread, by theme. Shore: pictures on top, buttons at the bottom corners.
+// Mill: buttons at the top corners, pictures at the bottom. Album: a button top left, the album
+// below it, the other picture top right and its button bottom right.
+struct Layout {
+    cv::Point title, chapter;
+    cv::Rect picture, illustration;
+    std::vector<cv::Rect> text;
+};
+
+Layout LayoutOf(Theme theme, cv::Rect leftButton, cv::Rect rightButton) {
+    const int besideLeft = leftButton.x + leftButton.width + 14;
+    switch (theme) {
+    case Theme::Mill:
+        return {{40, 196},
+                {440, 196},
+                {40, 290, 320, 170},
+                {440, 290, 320, 170},
+                {{besideLeft, 44, 360 - besideLeft, 110},
+                 {440, 44, rightButton.x - 440 - 14, 110},
+                 {40, 206, 320, 76},
+                 {440, 206, 320, 76}}};
+    case Theme::Album:
+        return {{40, 196},
+                {440, 258},
+                {40, 290, 320, 170},
+                {440, 40, 320, 170},
+                {{besideLeft, 44, 360 - besideLeft, 110},
+                 {40, 206, 320, 70},
+                 {440, 266, 320, 90},
+                 {440, 362, rightButton.x - 440 - 14, 100}}};
+    default:
+        return {{40, 56},
+                {440, 56},
+                {40, 74, 320, 170},
+                {440, 74, 320, 170},
+                {{40, 256, 320, 96},
+                 {440, 256, 320, 96},
+                 {besideLeft, 362, 360 - besideLeft, 100},
+                 {440, 362, rightButton.x - 440 - 14, 100}}};
+    }
+}
+
+} // namespace
+
 cv::Mat Spread(const SpreadSpec& spec) {
     const cv::Size size(800, 520);
     cv::Mat img(size, CV_8UC3, cv::Scalar(90, 110, 130));
-    cv::rectangle(img, {8, 8}, {396, 512}, kCream, -1);
-    cv::rectangle(img, {404, 8}, {792, 512}, kCream - cv::Scalar(10, 8, 4), -1);
+    cv::rectangle(img, {8, 8}, {396, 512}, spec.paper, -1);
+    cv::rectangle(img, {404, 8}, {792, 512}, spec.paper - cv::Scalar(10, 8, 4), -1);
     cv::line(img, {400, 8}, {400, 512}, cv::Scalar(70, 90, 110), 6);
+    Ornament(img, spec.theme, spec.accent);
     cv::RNG rng(spec.seed);
-    Text(img, spec.title, {40, 48}, 0.9, spec.accent * 0.6, 2, cv::FONT_HERSHEY_TRIPLEX);
-    Text(img, "Chapter " + std::to_string(spec.seed % 10), {440, 48}, 0.7, spec.accent * 0.6, 1,
-         cv::FONT_HERSHEY_TRIPLEX);
-    Illustration(img, {40, 70, 320, 170}, spec.accent, rng);
-    Illustration(img, {440, 70, 320, 170}, spec.accent, rng);
-    Paragraph(img, {40, 252, 320, 100}, rng);
-    Paragraph(img, {440, 252, 320, 100}, rng);
-    const cv::Rect leftButton = AreaRect(size, kLeftButtonArea);
-    const cv::Rect rightButton = AreaRect(size, kRightButtonArea);
-    Paragraph(img,
-              {leftButton.x + leftButton.width + 14, 362,
-               360 - leftButton.width - 14 - leftButton.x + 40, 100},
-              rng);
-    Paragraph(img, {440, 362, rightButton.x - 440 - 14, 100}, rng);
-    DrawButton(img, leftButton, spec.left);
-    DrawButton(img, rightButton, spec.right);
+    const cv::Rect leftButton = AreaRect(size, LeftButtonArea(spec.theme));
+    const cv::Rect rightButton = AreaRect(size, RightButtonArea(spec.theme));
+    const Layout layout = LayoutOf(spec.theme, leftButton, rightButton);
+    Text(img, spec.title, layout.title, 0.9, spec.accent * 0.6, 2, cv::FONT_HERSHEY_TRIPLEX);
+    Text(img, "Chapter " + std::to_string(spec.seed % 10), layout.chapter, 0.7, spec.accent * 0.6,
+         1, cv::FONT_HERSHEY_TRIPLEX);
+    ThemePicture(img, layout.picture, spec.theme);
+    Illustration(img, layout.illustration, spec.accent, rng);
+    for (const cv::Rect& box : layout.text)
+        Paragraph(img, box, rng, spec.theme);
+    DrawButton(img, leftButton, spec.left, spec.theme);
+    DrawButton(img, rightButton, spec.right, spec.theme);
     Text(img, std::to_string(spec.leftPageNumber), {196, 504}, 0.55, kInk, 1,
          cv::FONT_HERSHEY_DUPLEX);
     Text(img, std::to_string(spec.leftPageNumber + 1), {596, 504}, 0.55, kInk, 1,
@@ -377,8 +618,8 @@ cv::Mat GardenPage() {
     for (int i = 0; i < 6; ++i)
         Flower(img, {rng.uniform(460, 760), rng.uniform(80, 240)}, rng.uniform(24, 40), 6 + i % 3,
                cv::Scalar(rng.uniform(40, 240), rng.uniform(40, 240), rng.uniform(40, 240)));
-    Paragraph(img, {40, 290, 320, 190}, rng);
-    Paragraph(img, {440, 290, 320, 190}, rng);
+    Paragraph(img, {40, 290, 320, 190}, rng, Theme::Mill);
+    Paragraph(img, {440, 290, 320, 190}, rng, Theme::Mill);
     Text(img, "2", {196, 504}, 0.55, kInk, 1, cv::FONT_HERSHEY_DUPLEX);
     Text(img, "3", {596, 504}, 0.55, kInk, 1, cv::FONT_HERSHEY_DUPLEX);
     return img;

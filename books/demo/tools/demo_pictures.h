@@ -8,12 +8,18 @@
 
 namespace folio::demo {
 
-// Printed button rectangles as fractions of a spread, [x0, y0, x1, y1], y down. Scenes and the
-// camera path use the same numbers.
-inline constexpr std::array<float, 4> kLeftButtonArea = {0.06f, 0.70f, 0.26f, 0.92f};
-inline constexpr std::array<float, 4> kRightButtonArea = {0.74f, 0.70f, 0.94f, 0.92f};
+// A printed button rectangle as fractions of a spread, [x0, y0, x1, y1], y down.
+using Area = std::array<float, 4>;
 
 enum class Icon { Bell, Gull, Horn, Wave, Chime, Drum };
+
+// What a spread shows. Each theme has its own layout, button places, button texture, font and
+// words: spreads that shared a layout would look alike to a tracker.
+enum class Theme { Shore, Mill, Album };
+
+// Where a theme's two printed buttons are; the scenes and the camera path use the same numbers.
+Area LeftButtonArea(Theme theme);
+Area RightButtonArea(Theme theme);
 
 struct PrintedButton {
     std::string label;
@@ -25,6 +31,8 @@ struct SpreadSpec {
     std::string title;
     int leftPageNumber = 6;
     cv::Scalar accent;
+    cv::Scalar paper;
+    Theme theme = Theme::Shore;
     unsigned seed = 1;
     PrintedButton left;
     PrintedButton right;

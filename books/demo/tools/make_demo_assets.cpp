@@ -37,6 +37,8 @@ std::vector<Picture> Pictures() {
              return Spread({"The Shore",
                             6,
                             kSea,
+                            {215, 240, 248},
+                            Theme::Shore,
                             11,
                             {"BELL", Icon::Bell, {60, 200, 240}},
                             {"GULL", Icon::Gull, {230, 180, 90}}});
@@ -46,6 +48,8 @@ std::vector<Picture> Pictures() {
              return Spread({"The Mill by the Sea",
                             8,
                             kMeadow,
+                            {200, 235, 225},
+                            Theme::Mill,
                             22,
                             {"HORN", Icon::Horn, {80, 120, 230}},
                             {"SURF", Icon::Wave, {200, 200, 60}}});
@@ -55,6 +59,8 @@ std::vector<Picture> Pictures() {
              return Spread({"The Keeper's Album",
                             10,
                             kDusk,
+                            {230, 215, 235},
+                            Theme::Album,
                             33,
                             {"CHIME", Icon::Chime, {200, 120, 220}},
                             {"DRUM", Icon::Drum, {90, 90, 200}}});
