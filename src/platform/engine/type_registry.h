@@ -11,6 +11,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/events.h"
+#include "platform/engine/game_object.h" // Ref<GameObject> conversions need the complete type
 #include "platform/engine/ref.h"
 #include "platform/engine/value.h"
 
