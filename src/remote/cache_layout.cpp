@@ -3,8 +3,10 @@
 #include "remote/sha256_stream.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <signal.h>
 #include <unistd.h>
 
 namespace folio::remote {
@@ -37,6 +39,27 @@ fs::path CacheLayout::TemporaryFolder(const std::string& sha256) const {
     return root / "unpacked" /
            (".tmp-" + sha256.substr(0, 16) + "-" + std::to_string(getpid()) + "-" +
             std::to_string(counter++));
+}
+
+void SweepAbandonedFolders(const CacheLayout& layout) {
+    std::error_code error;
+    for (const auto& item : fs::directory_iterator(layout.root / "unpacked", error)) {
+        std::string name = item.path().filename().string();
+        if (name.rfind(".tmp-", 0) != 0) {
+            continue;
+        }
+        // .tmp-<hash>-<pid>-<counter>
+        auto last = name.rfind('-');
+        auto before = last == std::string::npos ? std::string::npos : name.rfind('-', last - 1);
+        if (before == std::string::npos) {
+            continue;
+        }
+        pid_t owner =
+            static_cast<pid_t>(std::atol(name.substr(before + 1, last - before - 1).c_str()));
+        if (owner > 0 && owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH) {
+            fs::remove_all(item.path(), error);
+        }
+    }
 }
 
 fs::path DefaultCacheDir() {

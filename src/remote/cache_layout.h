@@ -20,6 +20,9 @@ struct CacheLayout {
 
 std::filesystem::path DefaultCacheDir();
 
+// Removes temporary unpack folders left by processes that no longer run.
+void SweepAbandonedFolders(const CacheLayout& layout);
+
 // Writes through a temporary file and a rename. Returns an error text, empty on success.
 std::string WriteFileAtomically(const std::filesystem::path& path, const std::string& content);
 bool ReadWholeFile(const std::filesystem::path& path, std::string& content, size_t maxBytes);

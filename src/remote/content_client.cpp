@@ -288,6 +288,7 @@ ContentClient::ContentClient(ContentSettings settings) : impl(std::make_unique<I
     }
     impl->layout.root = impl->settings.cacheDir;
     impl->catalogUrl = AbsoluteLocation(impl->settings.catalogUrl);
+    impl->work->Post([layout = impl->layout] { SweepAbandonedFolders(layout); });
 }
 
 ContentClient::~ContentClient() = default;

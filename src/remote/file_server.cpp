@@ -120,7 +120,8 @@ void FileServer::Impl::Serve(const httplib::Request& request, httplib::Response&
     uint64_t size = fs::file_size(path, error);
     auto modified = fs::last_write_time(path, error);
     auto ticks = modified.time_since_epoch().count();
-    std::string etag = Joined({"\"", std::to_string(size), "-", std::to_string(ticks), "\""});
+    std::string etag = Joined(
+        {"\"", std::to_string(size), "-", std::to_string(static_cast<uint64_t>(ticks)), "\""});
     std::string lastModified = HttpDate(modified);
     response.set_header("ETag", etag);
     response.set_header("Last-Modified", lastModified);

@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 constexpr size_t kQueueHigh = 32u << 20; // pause the network above this much unwritten data
 constexpr size_t kQueueLow = 8u << 20;
 constexpr size_t kLocalChunk = 1u << 20;
+constexpr size_t kNetworkChunk = 128u << 10; // libcurl's receive buffer, set in http_transfer
 
 void RemoveQuietly(const fs::path& path) {
     std::error_code error;
@@ -55,9 +56,21 @@ struct PackageDownload::ChunkPool {
         free.pop_back();
         return chunk;
     }
+    // Faults the pages in on the worker rather than in the first polls.
+    void Prewarm(size_t count, size_t size) {
+        std::vector<std::vector<char>> made(count);
+        for (auto& chunk : made) {
+            chunk.resize(size, 1);
+            chunk.clear();
+        }
+        std::lock_guard lock(mutex);
+        for (auto& chunk : made) {
+            free.push_back(std::move(chunk));
+        }
+    }
     void Release(std::vector<char> chunk) {
         std::lock_guard lock(mutex);
-        if (chunk.capacity() > 0 && free.size() < 64) {
+        if (chunk.capacity() > 0 && free.size() < 256) {
             chunk.clear();
             free.push_back(std::move(chunk));
         }
@@ -240,6 +253,7 @@ void PackageDownload::Prepare() {
     if (resumeFrom == 0) {
         StartStreamingUnpack();
     }
+    chunks->Prewarm(48, kNetworkChunk);
     received->store(resumeFrom);
     context.work->PostResult([self = shared_from_this(), resumeFrom, validator] {
         self->StartTransfer(resumeFrom, validator);

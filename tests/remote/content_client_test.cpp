@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace folio::remote {
 namespace {
@@ -188,6 +190,24 @@ TEST_F(ContentClientFiles, ACompletionSetAfterTheJobIsDoneRunsAtTheNextPoll) {
     client.Poll();
     client.Poll();
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ContentClientFiles, FoldersAbandonedByDeadProcessesAreSweptAway) {
+    pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+    fs::path dead = cache / "unpacked" / (".tmp-0123456789abcdef-" + std::to_string(child) + "-0");
+    fs::path live =
+        cache / "unpacked" / (".tmp-0123456789abcdef-" + std::to_string(getpid()) + "-7");
+    WriteText(dead / "scenes/main.json", "{}");
+    WriteText(live / "scenes/main.json", "{}");
+    ContentClient client(SettingsFor(CatalogPath(), cache));
+    Locate(client, "MainScene");
+    ASSERT_TRUE(PollUntil(client, [&] { return !client.Busy(); }));
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(live));
 }
 
 class SignedCatalogue : public ContentClientFiles {
