@@ -181,3 +181,21 @@ TEST_F(RoutineFixture, DestroyingTheOwnerEndsItsRoutines) {
 
 } // namespace
 } // namespace folio::test
+
+namespace folio::test {
+namespace {
+
+TEST(Lifecycle, AComponentDestroyedBeforeItsFirstFrameNeverStarts) {
+    Journal j;
+    World world;
+    GameObject& o = world.CreateObject("O");
+    AddProbe(o, j, "p");
+    world.Spawn(o);
+    o.Destroy();
+    j.lines.clear();
+    world.Step();
+    EXPECT_EQ(j.lines, (Lines{"p.disable", "p.destroy"}));
+}
+
+} // namespace
+} // namespace folio::test

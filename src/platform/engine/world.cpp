@@ -418,7 +418,8 @@ void World::RunFirstFrameSteps() {
         if (!c)
             continue;
         c->firstFrameQueued = false;
-        if (c->firstFrameRan || !c->enableRan)
+        // One already on its way out never starts.
+        if (c->firstFrameRan || !c->enableRan || c->destroyQueued || c->object->destroyQueued)
             continue;
         c->firstFrameRan = true;
         Guard(*c, "OnFirstFrame", [&] { c->OnFirstFrame(); });
