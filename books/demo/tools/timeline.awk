@@ -70,6 +70,8 @@ $3 == "object" && $4 == "created" {
     else if ($5 == "/Covers" && $1 + 0 > 0) say("== back at the covers ==")
     else if ($5 == "/Covers") say("== the start scene: two covers on the table ==")
     else if ($5 ~ /CoverModel$/) say("its cover model appears over the cover")
+    else if ($5 ~ /\/LighthouseModel$/) say("the lighthouse model rises over the page")
+    else if ($5 ~ /\/Clockwork$/) say("the clockwork model appears over the page")
     next
 }
 
