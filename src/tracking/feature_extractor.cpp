@@ -80,7 +80,8 @@ FeatureSet ExtractTargetFeatures(const cv::Mat& gray, int perScale) {
     return out;
 }
 
-FrameFeatureExtractor::FrameFeatureExtractor(int features) : orb_(MakeOrb(features, 4, 12)) {}
+// Three levels: the target features already span a wide range of scales.
+FrameFeatureExtractor::FrameFeatureExtractor(int features) : orb_(MakeOrb(features, 3, 12)) {}
 
 void FrameFeatureExtractor::Extract(const cv::Mat& gray, const cv::Mat& mask, FeatureSet& out) {
     out.keypoints.clear();

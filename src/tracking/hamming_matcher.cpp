@@ -16,15 +16,16 @@ inline void Load(const std::uint8_t* p, std::uint64_t (&w)[4]) {
     std::memcpy(w, p, 32);
 }
 
-template <int (*Pop)(std::uint64_t)>
-inline Nearest Scan(const std::uint8_t* q, const cv::Mat& train) {
+// Inlined into both scanners below, so one of them gets the popcount instruction.
+[[gnu::always_inline]] inline Nearest Scan(const std::uint8_t* q, const cv::Mat& train) {
     std::uint64_t a[4];
     Load(q, a);
     Nearest n;
     for (int j = 0; j < train.rows; ++j) {
         std::uint64_t b[4];
         Load(train.ptr<std::uint8_t>(j), b);
-        const int d = Pop(a[0] ^ b[0]) + Pop(a[1] ^ b[1]) + Pop(a[2] ^ b[2]) + Pop(a[3] ^ b[3]);
+        const int d = __builtin_popcountll(a[0] ^ b[0]) + __builtin_popcountll(a[1] ^ b[1]) +
+                      __builtin_popcountll(a[2] ^ b[2]) + __builtin_popcountll(a[3] ^ b[3]);
         if (d < n.second) {
             if (d < n.best) {
                 n.second = n.best;
@@ -38,20 +39,12 @@ inline Nearest Scan(const std::uint8_t* q, const cv::Mat& train) {
     return n;
 }
 
-int PopGeneric(std::uint64_t x) {
-    return __builtin_popcountll(x);
-}
-
-__attribute__((target("popcnt"))) int PopFast(std::uint64_t x) {
-    return __builtin_popcountll(x);
-}
-
 __attribute__((target("popcnt"))) Nearest ScanFast(const std::uint8_t* q, const cv::Mat& train) {
-    return Scan<PopFast>(q, train);
+    return Scan(q, train);
 }
 
 Nearest ScanGeneric(const std::uint8_t* q, const cv::Mat& train) {
-    return Scan<PopGeneric>(q, train);
+    return Scan(q, train);
 }
 
 const bool kHasPopcount = __builtin_cpu_supports("popcnt");
@@ -76,8 +69,8 @@ int HammingDistance(const std::uint8_t* a, const std::uint8_t* b) {
     std::uint64_t y[4];
     Load(a, x);
     Load(b, y);
-    return PopGeneric(x[0] ^ y[0]) + PopGeneric(x[1] ^ y[1]) + PopGeneric(x[2] ^ y[2]) +
-           PopGeneric(x[3] ^ y[3]);
+    return __builtin_popcountll(x[0] ^ y[0]) + __builtin_popcountll(x[1] ^ y[1]) +
+           __builtin_popcountll(x[2] ^ y[2]) + __builtin_popcountll(x[3] ^ y[3]);
 }
 
 void MatchDescriptors(const cv::Mat& query, const cv::Mat& train, const std::vector<int>& rows,

@@ -3,6 +3,7 @@
 #include "tracking/hamming_matcher.h"
 #include "tracking/quad_check.h"
 
+#include <algorithm>
 #include <chrono>
 #include <opencv2/calib3d.hpp>
 
@@ -11,12 +12,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kQuickSample = 160;
-constexpr int kMinQuickVotes = 3;
-constexpr int kMinMatches = 10;
+// A quick vote on a sample of the frame's features, with a stricter ratio, turns away almost
+// every wrong target at a sixth of the cost of matching them all.
+constexpr int kQuickSample = 100;
+constexpr float kQuickRatio = 0.75f;
+constexpr int kMinQuickVotes = 4;
+constexpr int kMinMatches = 12;
 constexpr int kMinInliers = 10;
 constexpr int kMinAligned = 12;
 constexpr double kRansacThreshold = 5.0;
+// Enough for a quarter of inliers; fewer than that is no credible sighting anyway.
+constexpr int kRansacIterations = 500;
 
 double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -41,8 +47,8 @@ bool FeatureHomography(const TargetModel& model, const FeatureSet& frame,
         from.push_back(model.features.keypoints[m.train].pt);
     }
     std::vector<std::uint8_t> inliers;
-    const cv::Mat fit =
-        cv::findHomography(from, to, cv::RANSAC, kRansacThreshold, inliers, 2000, 0.995);
+    const cv::Mat fit = cv::findHomography(from, to, cv::RANSAC, kRansacThreshold, inliers,
+                                           kRansacIterations, 0.995);
     if (fit.empty() || std::count(inliers.begin(), inliers.end(), 1) < kMinInliers) {
         return false;
     }
@@ -60,7 +66,9 @@ bool DetectTarget(const TargetModel& model, const FeatureSet& frame, const std::
     const MatchRule rule;
     std::vector<FeatureMatch> matches;
     if (!sample.empty()) {
-        MatchDescriptors(frame.descriptors, model.features.descriptors, sample, rule, matches);
+        MatchRule quick;
+        quick.ratio = kQuickRatio;
+        MatchDescriptors(frame.descriptors, model.features.descriptors, sample, quick, matches);
         if (static_cast<int>(matches.size()) < kMinQuickVotes) {
             return false;
         }
@@ -114,11 +122,12 @@ void TargetDetector::Search(const std::vector<TargetModel>& models, const cv::Ma
         tryTarget(index);
     }
     const std::size_t n = models.size();
+    const std::size_t first = cursor_;
     for (std::size_t step = 0; step < n; ++step) {
         if (overBudget() || static_cast<int>(found.size()) >= request.mostFound) {
             return;
         }
-        const std::size_t index = (cursor_ + step) % n;
+        const std::size_t index = (first + step) % n;
         if (!request.eligible[index]) {
             continue;
         }

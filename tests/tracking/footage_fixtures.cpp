@@ -50,14 +50,15 @@ std::vector<TargetSpec> ForeignCovers(int first, int count) {
 }
 
 TrackedRun TrackFootage(const FootagePath& path, const TrackerSettings& settings,
-                        const std::vector<TargetSpec>& extraTargets) {
+                        const std::vector<TargetSpec>& extraTargets, bool extraFirst) {
     std::string error;
     auto renderer = FootageRenderer::Create(path, error);
     if (!renderer) {
         throw std::runtime_error(error);
     }
     std::vector<TargetSpec> targets = renderer->Targets();
-    targets.insert(targets.end(), extraTargets.begin(), extraTargets.end());
+    targets.insert(extraFirst ? targets.begin() : targets.end(), extraTargets.begin(),
+                   extraTargets.end());
     Tracker tracker(settings);
     if (!tracker.SetTargets(targets, error)) {
         throw std::runtime_error(error);

@@ -26,8 +26,10 @@ struct TrackedRun {
     std::vector<FrameRecord> records;
     FootageMetrics metrics;
 };
+
+// The footage's own targets come first in the tracker's list, unless `extraFirst`.
 TrackedRun TrackFootage(const FootagePath& path, const TrackerSettings& settings = {},
-                        const std::vector<TargetSpec>& extraTargets = {});
+                        const std::vector<TargetSpec>& extraTargets = {}, bool extraFirst = false);
 
 // First frame index at or after `from` where `test` holds, or -1.
 int FirstFrame(const std::vector<FrameRecord>& records, int from,

@@ -2,9 +2,11 @@
 #include "tracking/pose_solver.h"
 #include "tracking/quad_check.h"
 
+#include <cctype>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <opencv2/calib3d.hpp>
+#include <string>
 
 namespace folio::tracking {
 namespace {
@@ -16,6 +18,14 @@ struct QuadCase {
     Quad quad;
     bool sane;
 };
+
+std::string CaseName(const ::testing::TestParamInfo<QuadCase>& info) {
+    std::string name;
+    for (const char* c = info.param.what; *c != 0; ++c) {
+        name += std::isalnum(static_cast<unsigned char>(*c)) != 0 ? *c : '_';
+    }
+    return name;
+}
 
 class QuadCheckTest : public ::testing::TestWithParam<QuadCase> {};
 
@@ -33,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
         QuadCase{"concave", {{{100, 100}, {300, 100}, {150, 150}, {100, 400}}}, false},
         QuadCase{"a few pixels", {{{10, 10}, {30, 10}, {30, 30}, {10, 30}}}, false},
         QuadCase{"sliver", {{{100, 100}, {400, 100}, {400, 104}, {100, 104}}}, false},
-        QuadCase{"extreme perspective", {{{100, 100}, {110, 100}, {400, 400}, {0, 400}}}, false}));
+        QuadCase{"extreme perspective", {{{100, 100}, {110, 100}, {400, 400}, {0, 400}}}, false}),
+    CaseName);
 
 // Projects a target of the given size placed by (rvec, tvec) in OpenCV's camera frame.
 Quad Project(const cv::Vec3d& rvec, const cv::Vec3d& tvec, double w, double h,

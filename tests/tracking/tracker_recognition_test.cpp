@@ -44,7 +44,8 @@ TEST(TrackerRecognitionTest, ATightBudgetStillFindsTheCoverWithinAFewFrames) {
     p.duration = 1;
     TrackerSettings tight;
     tight.detectBudgetMs = 0.5;
-    const TrackedRun run = TrackFootage(p, tight, ForeignCovers(60, 15));
+    // The cover is last in the list, so the round-robin reaches it last.
+    const TrackedRun run = TrackFootage(p, tight, ForeignCovers(60, 15), true);
     const int found = FirstFrame(run.records, 0,
                                  [](const FrameRecord& r) { return ReportOf(r, "cover").tracked; });
     ASSERT_GE(found, 0);

@@ -1,0 +1,277 @@
+// Tracker speed and quality at 640x480 on one core. Each figure is a median over a sequence of
+// frames (counters *_ms, *_px); Google Benchmark's own time is the mean per processed frame.
+#include "tracking/cv_image.h"
+#include "tracking/footage_evaluation.h"
+#include "tracking/footage_renderer.h"
+#include "tracking/procedural_image.h"
+#include "tracking/tracker.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <opencv2/core.hpp>
+
+namespace folio::tracking {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+FootageKey Key(double time, Vec3 camera, Vec3 lookAt, double roll = 0) {
+    FootageKey k;
+    k.time = time;
+    k.camera = camera;
+    k.lookAt = lookAt;
+    k.roll = roll;
+    return k;
+}
+
+FootageTarget Cover(const std::string& name, int seed, double x, double y) {
+    FootageTarget t;
+    t.name = name;
+    t.procedural = seed;
+    t.width = 0.15;
+    t.x = x;
+    t.y = y;
+    return t;
+}
+
+// Ten seconds of a handheld camera moving over one cover: pans, roll, tilt, distance changes.
+FootagePath MovingOverCover() {
+    FootagePath p;
+    p.seed = 5;
+    p.deskSeed = 5;
+    p.smooth = true;
+    p.targets = {Cover("cover", 1, 0, 0)};
+    p.keyframes = {Key(0, {0, 0, 0.3}, {0, 0, 0}),
+                   Key(2, {0.04, 0.02, 0.26}, {0, 0, 0}, 15),
+                   Key(4, {-0.05, -0.03, 0.34}, {0.01, 0, 0}, -10),
+                   Key(6, {0.02, -0.08, 0.28}, {0, 0, 0}),
+                   Key(8, {0.0, 0.04, 0.3}, {0, 0, 0}, 5),
+                   Key(10, {0, 0, 0.3}, {0, 0, 0})};
+    for (FootageKey& k : p.keyframes) {
+        k.noise = 3;
+        k.shake = 0.001;
+    }
+    return p;
+}
+
+std::vector<Frame> RenderAll(const FootagePath& path, std::vector<TargetSpec>& targets) {
+    std::string error;
+    auto renderer = FootageRenderer::Create(path, error);
+    targets = renderer->Targets();
+    std::vector<Frame> frames(renderer->FrameCount());
+    FrameTruth truth;
+    for (int i = 0; i < renderer->FrameCount(); ++i) {
+        renderer->Render(i, frames[i], truth);
+    }
+    return frames;
+}
+
+std::vector<TargetSpec> ForeignCovers(int count) {
+    std::vector<TargetSpec> specs;
+    for (int i = 0; i < count; ++i) {
+        TargetSpec spec;
+        spec.name = "other" + std::to_string(i);
+        spec.pixels = ToFrame(i % 3 == 2 ? MakePageImage(100 + i) : MakeCoverImage(100 + i));
+        specs.push_back(std::move(spec));
+    }
+    return specs;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) {
+        return 0;
+    }
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+// Frames played forward then backward, so the motion never jumps.
+int PingPong(long long step, int count) {
+    const long long period = 2LL * (count - 1);
+    const long long k = step % period;
+    return static_cast<int>(k < count ? k : period - k);
+}
+
+void TrackSequence(benchmark::State& state, int otherTargets) {
+    cv::setNumThreads(1);
+    std::vector<TargetSpec> targets;
+    const std::vector<Frame> frames = RenderAll(MovingOverCover(), targets);
+    const std::vector<TargetSpec> others = ForeignCovers(otherTargets);
+    targets.insert(targets.end(), others.begin(), others.end());
+    Tracker tracker;
+    std::string error;
+    tracker.SetTargets(targets, error);
+    const int n = static_cast<int>(frames.size());
+    for (int i = 0; i < 5; ++i) {
+        tracker.ProcessFrame(frames[i], i / 30.0);
+    }
+    std::vector<double> ms;
+    long long step = 5;
+    int tracked = 0;
+    for (auto _ : state) {
+        const int i = PingPong(step, n);
+        const Clock::time_point start = Clock::now();
+        const auto& reports = tracker.ProcessFrame(frames[i], step / 30.0);
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        tracked += reports[0].tracked ? 1 : 0;
+        ++step;
+    }
+    state.counters["median_ms"] = Median(ms);
+    state.counters["tracked_pct"] = 100.0 * tracked / std::max<std::size_t>(1, ms.size());
+}
+
+void BM_FrameWithOneTargetTracked(benchmark::State& state) {
+    TrackSequence(state, 0);
+}
+BENCHMARK(BM_FrameWithOneTargetTracked)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+void BM_FrameWithTenTargetsOneInView(benchmark::State& state) {
+    TrackSequence(state, 9);
+}
+BENCHMARK(BM_FrameWithTenTargetsOneInView)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+// One frame, nothing tracked yet: the whole database of 50 is searched without a budget.
+void BM_RecognizeOneOfFifty(benchmark::State& state) {
+    cv::setNumThreads(1);
+    std::vector<TargetSpec> targets;
+    const std::vector<Frame> frames = RenderAll(MovingOverCover(), targets);
+    const std::vector<TargetSpec> others = ForeignCovers(49);
+    targets.insert(targets.begin(), others.begin(), others.end());
+    TrackerSettings settings;
+    settings.foundFrames = 1;
+    settings.detectBudgetMs = 0;
+    Tracker tracker(settings);
+    std::string error;
+    tracker.SetTargets(targets, error);
+    std::vector<double> ms;
+    int found = 0;
+    long long step = 0;
+    for (auto _ : state) {
+        tracker.Reset();
+        const Clock::time_point start = Clock::now();
+        const auto& reports = tracker.ProcessFrame(frames[(step++ * 7) % frames.size()], 0);
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        found += reports.back().tracked ? 1 : 0;
+    }
+    state.counters["median_ms"] = Median(ms);
+    state.counters["found_pct"] = 100.0 * found / std::max<std::size_t>(1, ms.size());
+}
+BENCHMARK(BM_RecognizeOneOfFifty)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+// With the default budget, frames from an empty view to the cover being reported, 50 targets.
+void BM_FramesToFindOneOfFifty(benchmark::State& state) {
+    cv::setNumThreads(1);
+    std::vector<TargetSpec> targets;
+    const std::vector<Frame> frames = RenderAll(MovingOverCover(), targets);
+    const std::vector<TargetSpec> others = ForeignCovers(49);
+    targets.insert(targets.begin(), others.begin(), others.end());
+    Tracker tracker;
+    std::string error;
+    tracker.SetTargets(targets, error);
+    std::vector<double> counts;
+    std::vector<double> ms;
+    long long start = 0;
+    for (auto _ : state) {
+        tracker.Reset();
+        int k = 0;
+        for (; k < 60; ++k) {
+            const auto& reports =
+                tracker.ProcessFrame(frames[(start + k) % frames.size()], k / 30.0);
+            ms.push_back(tracker.LastStats().totalMs);
+            if (reports.back().tracked) {
+                break;
+            }
+        }
+        counts.push_back(k + 1);
+        start += 13;
+    }
+    state.counters["median_frames"] = Median(counts);
+    state.counters["median_frame_ms"] = Median(ms);
+}
+BENCHMARK(BM_FramesToFindOneOfFifty)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// Quality over a minute of footage: three covers known, two foreign ones on the desk; the camera
+// holds still, moves, blurs, dims, is partly covered by a hand, leaves and comes back.
+FootagePath QualityFootage() {
+    FootagePath p;
+    p.seed = 9;
+    p.deskSeed = 9;
+    p.smooth = true;
+    p.jpegQuality = 85;
+    p.targets = {Cover("a", 1, -0.1, 0), Cover("b", 2, 0.1, 0.02), Cover("c", 3, 0.02, -0.25),
+                 Cover("stranger", 70, -0.3, -0.2), Cover("page", 71, 0.32, -0.22)};
+    p.targets[4].kind = "page";
+    p.keyframes = {Key(0, {-0.1, 0, 0.3}, {-0.1, 0, 0}),
+                   Key(6, {-0.1, 0, 0.3}, {-0.1, 0, 0}),
+                   Key(10, {-0.08, 0.02, 0.26}, {-0.1, 0, 0}, 12),
+                   Key(14, {0, 0, 0.42}, {0, 0, 0}),
+                   Key(18, {0.1, 0.02, 0.3}, {0.1, 0.02, 0}, -8),
+                   Key(24, {0.14, -0.04, 0.27}, {0.1, 0.02, 0}),
+                   Key(27, {0.1, 0.02, 0.3}, {0.1, 0.02, 0}),
+                   Key(32, {0.02, -0.25, 0.3}, {0.02, -0.25, 0}),
+                   Key(38, {0.05, -0.3, 0.26}, {0.02, -0.25, 0}, 10),
+                   Key(42, {-0.3, -0.2, 0.3}, {-0.3, -0.2, 0}),
+                   Key(46, {0.32, -0.22, 0.3}, {0.32, -0.22, 0}),
+                   Key(52, {-0.1, 0, 0.3}, {-0.1, 0, 0}),
+                   Key(60, {-0.1, 0.01, 0.32}, {-0.1, 0, 0})};
+    for (std::size_t i = 0; i < p.keyframes.size(); ++i) {
+        FootageKey& k = p.keyframes[i];
+        k.noise = 3;
+        k.shake = i < 2 ? 0 : 0.0008;
+        k.blur = (i == 4 || i == 8) ? 1.5 : 0.4;
+        k.light = (i == 5) ? 0.55 : 1.0;
+    }
+    FootageOccluder hand;
+    hand.kind = "rect";
+    hand.area = {0.6, 0.3, 1.0, 1.0};
+    hand.colour = {70, 100, 160};
+    hand.from = 20;
+    hand.to = 23;
+    p.occluders = {hand};
+    return p;
+}
+
+void FootageQuality(benchmark::State& state, double smoothing) {
+    cv::setNumThreads(1);
+    std::string error;
+    auto renderer = FootageRenderer::Create(QualityFootage(), error);
+    std::vector<TargetSpec> known = renderer->Targets();
+    known.resize(3);
+    TrackerSettings settings;
+    settings.smoothing = smoothing;
+    FootageMetrics m;
+    for (auto _ : state) {
+        Tracker tracker(settings);
+        tracker.SetTargets(known, error);
+        std::vector<FrameRecord> records = RunFootage(*renderer, tracker);
+        for (FrameRecord& r : records) {
+            r.truth.targets.resize(3);
+        }
+        m = Evaluate(records);
+    }
+    state.counters["jitter_px"] = m.medianJitter;
+    state.counters["still_frames"] = m.stillFrames;
+    state.counters["corner_err_px"] = m.medianCornerError;
+    state.counters["corner_err_p90_px"] = m.p90CornerError;
+    state.counters["detection_pct"] = 100 * m.detectionRate;
+    state.counters["losses_per_1000"] = m.lossesPer1000;
+    state.counters["false_reports"] = m.falseReports;
+    state.counters["frame_median_ms"] = m.medianFrameMs;
+    state.counters["frame_mean_ms"] = m.meanFrameMs;
+}
+
+void BM_FootageQuality(benchmark::State& state) {
+    FootageQuality(state, 0.5);
+}
+BENCHMARK(BM_FootageQuality)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_FootageQualityUnsmoothed(benchmark::State& state) {
+    FootageQuality(state, 0);
+}
+BENCHMARK(BM_FootageQualityUnsmoothed)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+} // namespace folio::tracking
+
+BENCHMARK_MAIN();
