@@ -36,9 +36,18 @@ template <class F> void ForEachHandler(World& world, F&& f) {
 
 } // namespace
 
+// A file is tracked frame by frame whatever the clock says: no detection time budget, so that a
+// run repeats exactly on a busy machine too.
+static tracking::TrackerSettings ForSource(tracking::TrackerSettings settings,
+                                           const tracking::FrameSource* source) {
+    if (source && !source->IsLive())
+        settings.detectBudgetMs = 0;
+    return settings;
+}
+
 CameraFeed::CameraFeed(World& w, const std::string& src, tracking::TrackerSettings settings)
-    : world(w), tracker(std::move(settings)) {
-    source = tracking::FrameSource::Open(src, openError);
+    : world(w), source(tracking::FrameSource::Open(src, openError)),
+      tracker(ForSource(std::move(settings), source.get())) {
     if (!source && openError.empty())
         openError = "cannot open " + src;
 }

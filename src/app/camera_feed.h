@@ -38,8 +38,8 @@ private:
     void LoseAll();
 
     World& world;
+    std::string openError; // before `source`: opening it writes here
     std::unique_ptr<tracking::FrameSource> source;
-    std::string openError;
     bool errorReported = false;
     tracking::Tracker tracker;
     std::vector<Watched> watched;
