@@ -81,10 +81,10 @@ void CameraFeed::RefreshTargets() {
     for (ImageTarget* t : targets) {
         if (!t->image || t->image->file.empty())
             continue;
-        tracking::TargetSpec spec;
-        spec.name = t->targetName.empty() ? t->Object().Name() : t->targetName;
-        spec.image = t->image->file;
-        spec.width = t->width;
+        tracking::TargetSpec entry;
+        entry.name = t->targetName.empty() ? t->Object().Name() : t->targetName;
+        entry.image = t->image->file;
+        entry.width = t->width;
         Watched w{t, {}};
         std::vector<ArVirtualButton*> buttons;
         CollectButtons(t->Object(), buttons);
@@ -92,10 +92,10 @@ void CameraFeed::RefreshTargets() {
             const auto& a = b->area;
             if (a.size() != 4)
                 continue;
-            spec.buttons.push_back({b->buttonName, a[0], a[1], a[2], a[3]});
+            entry.buttons.push_back({b->buttonName, a[0], a[1], a[2], a[3]});
             w.buttons.push_back(b);
         }
-        specs.push_back(std::move(spec));
+        specs.push_back(std::move(entry));
         watched.push_back(std::move(w));
     }
     std::string error;

@@ -227,17 +227,17 @@ static bool ResolveValue(const Value& in, Value& out,
 
 static void Wire(World& world, Component& c, const EventWiring& w,
                  const std::function<GameObject*(const std::string&)>& lookup) {
-    for (const ListenerSpec& spec : w.listeners) {
-        GameObject* target = lookup(spec.target.path);
+    for (const ListenerSpec& entry : w.listeners) {
+        GameObject* target = lookup(entry.target.path);
         std::string where = std::string(c.TypeName()) + "." + w.field->name;
         if (!target) {
-            world.Log().Write("Error: " + where + ": unresolved path " + spec.target.path);
+            world.Log().Write("Error: " + where + ": unresolved path " + entry.target.path);
             continue;
         }
         Ref<GameObject> targetRef(target);
-        bool hasArg = spec.hasArg;
-        Value arg = spec.arg;
-        if (spec.typeName.empty()) { // the object's own SetActive
+        bool hasArg = entry.hasArg;
+        Value arg = entry.arg;
+        if (entry.typeName.empty()) { // the object's own SetActive
             w.field->wire(&c, [targetRef, hasArg, arg](std::span<const Value> values) {
                 GameObject* o = targetRef.Get();
                 const Value& v = hasArg ? arg : (values.empty() ? arg : values[0]);
@@ -246,13 +246,13 @@ static void Wire(World& world, Component& c, const EventWiring& w,
             });
             continue;
         }
-        const TypeInfo* type = TypeRegistry::Instance().Find(spec.typeName);
+        const TypeInfo* type = TypeRegistry::Instance().Find(entry.typeName);
         Component* comp = type ? target->GetComponent(*type) : nullptr;
         size_t argc = hasArg ? 1 : (w.field->type.element ? 1 : 0);
-        const MethodInfo* method = type ? type->FindMethod(spec.method, argc) : nullptr;
+        const MethodInfo* method = type ? type->FindMethod(entry.method, argc) : nullptr;
         if (!comp || !method) {
-            world.Log().Write("Error: " + where + ": cannot call " + spec.typeName + "." +
-                              spec.method + " on " + spec.target.path);
+            world.Log().Write("Error: " + where + ": cannot call " + entry.typeName + "." +
+                              entry.method + " on " + entry.target.path);
             continue;
         }
         Ref<Component> compRef(comp);
@@ -280,14 +280,14 @@ static GameObject& BuildTree(World& world, const TemplateNode& node, GameObject*
     o.SetLocalRotation(node.rotation);
     o.SetLocalScale(node.scale);
     o.SetActive(node.active);
-    for (const ComponentSpec& spec : node.components) {
-        if (!spec.type || !spec.type->createComponent)
+    for (const ComponentSpec& entry : node.components) {
+        if (!entry.type || !entry.type->createComponent)
             continue;
-        Component* c = o.AddComponent(spec.type->createComponent());
-        c->SetEnabled(spec.enabled);
-        for (auto& f : spec.fields)
+        Component* c = o.AddComponent(entry.type->createComponent());
+        c->SetEnabled(entry.enabled);
+        for (auto& f : entry.fields)
             fields.push_back({c, &f});
-        for (auto& w : spec.events)
+        for (auto& w : entry.events)
             wirings.push_back({c, &w});
     }
     for (const TemplateNode& child : node.children)
@@ -322,11 +322,11 @@ static void CollectConfigured(const TemplateNode& node, GameObject& o,
                               std::vector<const ComponentSpec*>& specs,
                               std::vector<Component*>& comps) {
     size_t ci = 0;
-    for (const ComponentSpec& spec : node.components) {
-        if (!spec.type || !spec.type->createComponent)
+    for (const ComponentSpec& entry : node.components) {
+        if (!entry.type || !entry.type->createComponent)
             continue;
-        if (spec.configure) {
-            specs.push_back(&spec);
+        if (entry.configure) {
+            specs.push_back(&entry);
             comps.push_back(o.Components()[ci].get());
         }
         ++ci;
