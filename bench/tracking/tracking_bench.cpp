@@ -117,6 +117,13 @@ void TrackSequence(benchmark::State& state, int otherTargets) {
         tracked += reports[0].tracked ? 1 : 0;
         ++step;
     }
+    // Searches run every other frame while a target is held, so frame times are bimodal and the
+    // mean is the figure that counts.
+    double sum = 0;
+    for (double v : ms) {
+        sum += v;
+    }
+    state.counters["mean_ms"] = sum / std::max<std::size_t>(1, ms.size());
     state.counters["median_ms"] = Median(ms);
     state.counters["tracked_pct"] = 100.0 * tracked / std::max<std::size_t>(1, ms.size());
 }

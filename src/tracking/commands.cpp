@@ -55,8 +55,10 @@ constexpr const char* kTargetsUsage =
 constexpr const char* kFootageUsage =
     R"(usage: folio footage PATH.json --out DIR|FILE.avi [--frames N]
   Renders the camera path of PATH.json (format folio-footage/1, see src/tracking/README.md).
-  --out DIR        frames as DIR/frame_00000.png ..., truth in DIR/truth.json
-  --out FILE.avi   Motion-JPEG video (or .mp4), truth in FILE.truth.json
+  --out DIR        frames as DIR/frame_00000.png ..., truth in DIR/truth.json,
+                   target images in DIR/targets/NAME.png
+  --out FILE.avi   Motion-JPEG video (or .mp4), truth in FILE.truth.json,
+                   target images in FILE.targets/NAME.png
   --frames N       render only the first N frames
 )";
 
@@ -399,7 +401,8 @@ int FootageCommand(const std::vector<std::string>& args, std::ostream& out, std:
     }
     const int count = frames < 0 ? path.FrameCount() : std::min(frames, path.FrameCount());
     out << "wrote " << count << " frames to " << output.string() << ", truth in "
-        << TruthFileFor(output).string() << "\n";
+        << TruthFileFor(output).string() << ", target images in "
+        << TargetsFolderFor(output).string() << "\n";
     return kOk;
 }
 

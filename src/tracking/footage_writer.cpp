@@ -114,13 +114,40 @@ fs::path TruthFileFor(const fs::path& out) {
     return out / "truth.json";
 }
 
+fs::path TargetsFolderFor(const fs::path& out) {
+    if (IsVideoFile(out)) {
+        fs::path folder = out;
+        folder.replace_extension(".targets");
+        return folder;
+    }
+    return out / "targets";
+}
+
+namespace {
+
+bool WriteTargetImages(const FootageRenderer& renderer, const fs::path& out, std::string& error) {
+    const fs::path folder = TargetsFolderFor(out);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    for (const TargetSpec& t : renderer.Targets()) {
+        const fs::path file = folder / (t.name + ".png");
+        if (!cv::imwrite(file.string(), AsMat(t.pixels.View()))) {
+            error = file.string() + ": cannot write";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool WriteFootage(const FootagePath& path, const fs::path& out, std::string& error, int frames) {
     auto renderer = FootageRenderer::Create(path, error);
     if (!renderer) {
         return false;
     }
     FrameSink sink;
-    if (!sink.Open(path, out, error)) {
+    if (!sink.Open(path, out, error) || !WriteTargetImages(*renderer, out, error)) {
         return false;
     }
     const int count =
