@@ -45,7 +45,8 @@ bool ParseJson(std::string_view text, const std::string& file, Json& out, Issues
     }
     try {
         out = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // parse_error, and out_of_range for a number too large for a double.
         std::string what = e.what();
         auto cut = what.find("] ");
         issues.Error(file, "",

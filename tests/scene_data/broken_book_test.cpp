@@ -81,6 +81,9 @@ const std::vector<BrokenCase>& Cases() {
          {"scenes/start.json: bad JSON: parse error at line 1, column 14: syntax error while "
           "parsing value - "
           "unexpected '}'; expected '[', '{', or a literal"}},
+        {"NumberTooLarge",
+         {{"scenes/start.json", "{\"objects\": [1e999]}"}},
+         {"scenes/start.json: bad JSON: number overflow parsing '1e999'"}},
         {"TooDeep",
          {{"scenes/start.json", std::string(100, '[') + std::string(100, ']')}},
          {"scenes/start.json: bad JSON: nested deeper than 64 levels"}},
