@@ -384,22 +384,19 @@ void World::BuildScene(Scene& scene, const std::vector<TemplateNode>& nodes) {
 
 void World::Step() {
     ++frame;
-    time = double(frame) * fixedDt;
+    time = double(frame) * fixedDt; // computed, never summed: no drift over long runs
     deltaTime = fixedDt;
-    RunFirstFrameSteps();
-    if (inputPhase)
-        inputPhase();
-    RunFrameSteps();
-    for (auto& poll : pollers)
-        poll();
-    routines.RunDue();
-    RunEndOfFrame();
+    RunPhases();
 }
 
 void World::Step(double measuredDt) {
     ++frame;
     time += measuredDt;
     deltaTime = measuredDt;
+    RunPhases();
+}
+
+void World::RunPhases() {
     RunFirstFrameSteps();
     if (inputPhase)
         inputPhase();

@@ -86,6 +86,7 @@ public:
 private:
     friend class GameObject;
 
+    void RunPhases();
     void RunFirstFrameSteps();
     void RunFrameSteps();
     void RunEndOfFrame();
