@@ -9,5 +9,7 @@ namespace folio::app {
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int CheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Rates target images; a book folder among the arguments stands for all of its target images.
+int TargetsCommand(const std::vector<std::string>& args, std::ostream& err);
 
 } // namespace folio::app

@@ -39,7 +39,7 @@ std::vector<Subcommand> Subcommands() {
     s.push_back({"track", "track target images in a video or camera",
                  [](const Args& a) { return folio::tracking::TrackCommand(a); }});
     s.push_back({"targets", "rate a book's target images",
-                 [](const Args& a) { return folio::tracking::TargetsCommand(a); }});
+                 [](const Args& a) { return folio::app::TargetsCommand(a, std::cerr); }});
     s.push_back({"footage", "render synthetic footage of target images",
                  [](const Args& a) { return folio::tracking::FootageCommand(a); }});
 #endif
