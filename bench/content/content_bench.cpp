@@ -20,25 +20,25 @@ void RegisterOnce() {
     (void)done;
 }
 
-ComponentSpec Spec(const char* type) {
-    return ComponentSpec(TypeRegistry::Instance().Find(type));
+ComponentEntry Entry(const char* type) {
+    return ComponentEntry(TypeRegistry::Instance().Find(type));
 }
 
 // A spread built as a tracked page: a target, two printed buttons and `extra` plain children.
 std::shared_ptr<Template> TrackedSpread(int extra) {
     auto t = std::make_shared<Template>();
     t->root.name = "Spread";
-    t->root.components = {Spec("ImageTarget"), Spec("TargetEventRelay"), Spec("MeshRenderer")};
+    t->root.components = {Entry("ImageTarget"), Entry("TargetEventRelay"), Entry("MeshRenderer")};
     for (int i = 0; i < 2; ++i) {
         TemplateNode b;
         b.name = "Button" + std::to_string(i);
-        b.components = {Spec("ArVirtualButton"), Spec("HideInPlay"), Spec("MeshRenderer")};
+        b.components = {Entry("ArVirtualButton"), Entry("HideInPlay"), Entry("MeshRenderer")};
         t->root.children.push_back(b);
     }
     for (int i = 0; i < extra; ++i) {
         TemplateNode c;
         c.name = "Picture" + std::to_string(i);
-        c.components = {Spec("SpriteRenderer")};
+        c.components = {Entry("SpriteRenderer")};
         t->root.children.push_back(c);
     }
     return t;

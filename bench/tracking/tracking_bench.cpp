@@ -55,7 +55,7 @@ FootagePath MovingOverCover() {
     return p;
 }
 
-std::vector<Frame> RenderAll(const FootagePath& path, std::vector<TargetSpec>& targets) {
+std::vector<Frame> RenderAll(const FootagePath& path, std::vector<TargetEntry>& targets) {
     std::string error;
     auto renderer = FootageRenderer::Create(path, error);
     targets = renderer->Targets();
@@ -67,15 +67,15 @@ std::vector<Frame> RenderAll(const FootagePath& path, std::vector<TargetSpec>& t
     return frames;
 }
 
-std::vector<TargetSpec> ForeignCovers(int count) {
-    std::vector<TargetSpec> specs;
+std::vector<TargetEntry> ForeignCovers(int count) {
+    std::vector<TargetEntry> entries;
     for (int i = 0; i < count; ++i) {
-        TargetSpec spec;
-        spec.name = "other" + std::to_string(i);
-        spec.pixels = ToFrame(i % 3 == 2 ? MakePageImage(100 + i) : MakeCoverImage(100 + i));
-        specs.push_back(std::move(spec));
+        TargetEntry entry;
+        entry.name = "other" + std::to_string(i);
+        entry.pixels = ToFrame(i % 3 == 2 ? MakePageImage(100 + i) : MakeCoverImage(100 + i));
+        entries.push_back(std::move(entry));
     }
-    return specs;
+    return entries;
 }
 
 double Median(std::vector<double> v) {
@@ -95,9 +95,9 @@ int PingPong(long long step, int count) {
 
 void TrackSequence(benchmark::State& state, int otherTargets) {
     cv::setNumThreads(1);
-    std::vector<TargetSpec> targets;
+    std::vector<TargetEntry> targets;
     const std::vector<Frame> frames = RenderAll(MovingOverCover(), targets);
-    const std::vector<TargetSpec> others = ForeignCovers(otherTargets);
+    const std::vector<TargetEntry> others = ForeignCovers(otherTargets);
     targets.insert(targets.end(), others.begin(), others.end());
     Tracker tracker;
     std::string error;
@@ -141,9 +141,9 @@ BENCHMARK(BM_FrameWithTenTargetsOneInView)->Unit(benchmark::kMillisecond)->Itera
 // One frame, nothing tracked yet: the whole database of 50 is searched without a budget.
 void BM_RecognizeOneOfFifty(benchmark::State& state) {
     cv::setNumThreads(1);
-    std::vector<TargetSpec> targets;
+    std::vector<TargetEntry> targets;
     const std::vector<Frame> frames = RenderAll(MovingOverCover(), targets);
-    const std::vector<TargetSpec> others = ForeignCovers(49);
+    const std::vector<TargetEntry> others = ForeignCovers(49);
     targets.insert(targets.begin(), others.begin(), others.end());
     TrackerSettings settings;
     settings.foundFrames = 1;
@@ -169,9 +169,9 @@ BENCHMARK(BM_RecognizeOneOfFifty)->Unit(benchmark::kMillisecond)->Iterations(100
 // With the default budget, frames from an empty view to the cover being reported, 50 targets.
 void BM_FramesToFindOneOfFifty(benchmark::State& state) {
     cv::setNumThreads(1);
-    std::vector<TargetSpec> targets;
+    std::vector<TargetEntry> targets;
     const std::vector<Frame> frames = RenderAll(MovingOverCover(), targets);
-    const std::vector<TargetSpec> others = ForeignCovers(49);
+    const std::vector<TargetEntry> others = ForeignCovers(49);
     targets.insert(targets.begin(), others.begin(), others.end());
     Tracker tracker;
     std::string error;
@@ -243,7 +243,7 @@ void FootageQuality(benchmark::State& state, double smoothing) {
     cv::setNumThreads(1);
     std::string error;
     auto renderer = FootageRenderer::Create(QualityFootage(), error);
-    std::vector<TargetSpec> known = renderer->Targets();
+    std::vector<TargetEntry> known = renderer->Targets();
     known.resize(3);
     TrackerSettings settings;
     settings.smoothing = smoothing;

@@ -77,11 +77,11 @@ void CameraFeed::RefreshTargets() {
         for (auto& root : scene->Roots())
             CollectTargets(*root, targets);
     watched.clear();
-    std::vector<tracking::TargetSpec> specs;
+    std::vector<tracking::TargetEntry> entries;
     for (ImageTarget* t : targets) {
         if (!t->image || t->image->file.empty())
             continue;
-        tracking::TargetSpec entry;
+        tracking::TargetEntry entry;
         entry.name = t->targetName.empty() ? t->Object().Name() : t->targetName;
         entry.image = t->image->file;
         entry.width = t->width;
@@ -95,11 +95,11 @@ void CameraFeed::RefreshTargets() {
             entry.buttons.push_back({b->buttonName, a[0], a[1], a[2], a[3]});
             w.buttons.push_back(b);
         }
-        specs.push_back(std::move(entry));
+        entries.push_back(std::move(entry));
         watched.push_back(std::move(w));
     }
     std::string error;
-    if (!tracker.SetTargets(std::move(specs), error))
+    if (!tracker.SetTargets(std::move(entries), error))
         world.Log().Write("Tracker: " + error);
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 void CollectTargetImages(const TemplateNode& node, const TypeInfo& imageTarget,
                          std::set<std::string>& out) {
-    for (const ComponentSpec& c : node.components) {
+    for (const ComponentEntry& c : node.components) {
         if (c.type != &imageTarget)
             continue;
         for (const FieldAssignment& f : c.fields) {

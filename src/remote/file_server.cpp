@@ -49,13 +49,13 @@ std::optional<ByteRange> ParseRange(const std::string& header, uint64_t size, bo
     if (header.rfind("bytes=", 0) != 0 || header.find(',') != std::string::npos) {
         return std::nullopt;
     }
-    std::string spec = header.substr(6);
-    auto dash = spec.find('-');
+    std::string byteRange = header.substr(6);
+    auto dash = byteRange.find('-');
     if (dash == std::string::npos) {
         return std::nullopt;
     }
-    std::string first = spec.substr(0, dash);
-    std::string last = spec.substr(dash + 1);
+    std::string first = byteRange.substr(0, dash);
+    std::string last = byteRange.substr(dash + 1);
     try {
         if (first.empty()) {
             uint64_t suffix = std::stoull(last);

@@ -46,19 +46,19 @@ const std::vector<RequiredLink>& RequiredLinks() {
 
 namespace {
 
-const Value* Assigned(const ComponentSpec& spec, const std::string& field) {
-    for (auto& f : spec.fields)
+const Value* Assigned(const ComponentEntry& entry, const std::string& field) {
+    for (auto& f : entry.fields)
         if (f.field && f.field->name == field)
             return &f.value;
     return nullptr;
 }
 
-void CheckComponent(const std::string& file, const ComponentSpec& spec, const std::string& where,
+void CheckComponent(const std::string& file, const ComponentEntry& entry, const std::string& where,
                     Issues& issues) {
     for (const RequiredLink& link : RequiredLinks()) {
-        if (spec.type->name != link.type || !spec.type->FindField(link.field))
+        if (entry.type->name != link.type || !entry.type->FindField(link.field))
             continue;
-        const Value* v = Assigned(spec, link.field);
+        const Value* v = Assigned(entry, link.field);
         std::string name = std::string(link.type) + "." + link.field;
         if (!link.everyEntry) {
             if (!v || v->IsNull())

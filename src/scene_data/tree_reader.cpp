@@ -63,20 +63,20 @@ const TemplateNode* FindNode(const std::vector<const TemplateNode*>& roots,
     return nullptr;
 }
 
-bool SpecIsA(const ComponentSpec& spec, const TypeInfo& type) {
-    if (!spec.type)
+bool EntryIsA(const ComponentEntry& entry, const TypeInfo& type) {
+    if (!entry.type)
         return false;
-    if (spec.type == &type)
+    if (entry.type == &type)
         return true;
-    if (!type.isInstance || !spec.type->createComponent)
+    if (!type.isInstance || !entry.type->createComponent)
         return false;
     // Subtypes are told by the registry's own instance test on a throwaway component.
     static std::map<std::pair<const TypeInfo*, const TypeInfo*>, bool> known;
-    auto key = std::make_pair(spec.type, &type);
+    auto key = std::make_pair(entry.type, &type);
     auto it = known.find(key);
     if (it != known.end())
         return it->second;
-    auto probe = spec.type->createComponent();
+    auto probe = entry.type->createComponent();
     bool is = type.isInstance(probe.get());
     known[key] = is;
     return is;
@@ -154,7 +154,7 @@ void TreeReader::ReadTransform(const Json& j, const std::string& where, Template
         out.scale = x;
 }
 
-void TreeReader::ReadComponent(const Json& j, const std::string& where, ComponentSpec& out) {
+void TreeReader::ReadComponent(const Json& j, const std::string& where, ComponentEntry& out) {
     if (!j.is_object()) {
         issues.Error(file, where, "expected component, got " + JsonKind(j));
         return;
@@ -191,7 +191,7 @@ void TreeReader::ReadComponent(const Json& j, const std::string& where, Componen
 }
 
 void TreeReader::ReadField(const TypeInfo& type, const std::string& key, const Json& j,
-                           const std::string& where, ComponentSpec& out) {
+                           const std::string& where, ComponentEntry& out) {
     const FieldInfo* field = type.FindField(key);
     if (!field) {
         issues.Error(file, where, type.name + " has no field " + key);
@@ -220,14 +220,14 @@ void TreeReader::ReadListeners(const FieldInfo& event, const Json& j, const std:
         return;
     }
     for (size_t i = 0; i < j.size(); ++i) {
-        ListenerSpec spec;
-        if (ReadListener(event, j[i], IndexPath(where, i), spec))
-            out.listeners.push_back(std::move(spec));
+        ListenerEntry entry;
+        if (ReadListener(event, j[i], IndexPath(where, i), entry))
+            out.listeners.push_back(std::move(entry));
     }
 }
 
 bool TreeReader::ReadListener(const FieldInfo& event, const Json& j, const std::string& where,
-                              ListenerSpec& out) {
+                              ListenerEntry& out) {
     if (!j.is_object()) {
         issues.Error(file, where, "expected listener {\"target\", \"call\"}, got " + JsonKind(j));
         return false;
@@ -267,7 +267,7 @@ bool TreeReader::ReadListener(const FieldInfo& event, const Json& j, const std::
 }
 
 bool TreeReader::ReadListenerCall(const FieldInfo& event, const std::string& call, bool hasArg,
-                                  const Json& arg, const std::string& where, ListenerSpec& out) {
+                                  const Json& arg, const std::string& where, ListenerEntry& out) {
     std::string at = JoinPath(where, "call");
     const FieldType* passed = event.type.element.get();
     if (call == "SetActive" || call == "GameObject.SetActive" || call == "Transform.SetActive") {
@@ -333,8 +333,8 @@ void TreeReader::CheckPath(const std::vector<const TemplateNode*>& roots, const 
     const TypeInfo* type = TypeRegistry::Instance().Find(componentType);
     if (!type)
         return; // a field of a type registered before its target's type: left to the engine
-    for (auto& spec : node->components)
-        if (SpecIsA(spec, *type))
+    for (auto& entry : node->components)
+        if (EntryIsA(entry, *type))
             return;
     issues.Error(file, where, path + " has no " + componentType);
 }

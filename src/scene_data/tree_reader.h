@@ -34,15 +34,15 @@ private:
 
     void ReadTransform(const Json& j, const std::string& where, TemplateNode& out,
                        const std::string& key);
-    void ReadComponent(const Json& j, const std::string& where, ComponentSpec& out);
+    void ReadComponent(const Json& j, const std::string& where, ComponentEntry& out);
     void ReadField(const TypeInfo& type, const std::string& key, const Json& j,
-                   const std::string& where, ComponentSpec& out);
+                   const std::string& where, ComponentEntry& out);
     void ReadListeners(const FieldInfo& event, const Json& j, const std::string& where,
                        EventWiring& out);
     bool ReadListener(const FieldInfo& event, const Json& j, const std::string& where,
-                      ListenerSpec& out);
+                      ListenerEntry& out);
     bool ReadListenerCall(const FieldInfo& event, const std::string& call, bool hasArg,
-                          const Json& arg, const std::string& where, ListenerSpec& out);
+                          const Json& arg, const std::string& where, ListenerEntry& out);
     void CheckPath(const std::vector<const TemplateNode*>& roots, const std::string& where,
                    const std::string& path, const std::string& componentType);
 
@@ -56,7 +56,7 @@ private:
 // The engine's lookup over data: "/Root/Child", the first match in hierarchy order.
 const TemplateNode* FindNode(const std::vector<const TemplateNode*>& roots,
                              const std::string& path);
-// Whether a component built from `spec` would count as a `type` (itself or a subtype).
-bool SpecIsA(const ComponentSpec& spec, const TypeInfo& type);
+// Whether a component built from `entry` would count as a `type` (itself or a subtype).
+bool EntryIsA(const ComponentEntry& entry, const TypeInfo& type);
 
 } // namespace folio::scene_data

@@ -113,22 +113,22 @@ double Round2(double v) {
     return std::round(v * 100) / 100;
 }
 
-TargetSpec ParseTarget(const std::string& text) {
-    TargetSpec spec;
+TargetEntry ParseTarget(const std::string& text) {
+    TargetEntry entry;
     const auto eq = text.find('=');
     if (eq != std::string::npos && eq > 0) {
-        spec.name = text.substr(0, eq);
-        spec.image = text.substr(eq + 1);
+        entry.name = text.substr(0, eq);
+        entry.image = text.substr(eq + 1);
     } else {
-        spec.image = text;
-        spec.name = fs::path(text).stem().string();
+        entry.image = text;
+        entry.name = fs::path(text).stem().string();
     }
-    return spec;
+    return entry;
 }
 
 struct TrackOptions {
     std::string source;
-    std::vector<TargetSpec> targets;
+    std::vector<TargetEntry> targets;
     fs::path draw;
     long long frames = -1;
     double fps = 30;

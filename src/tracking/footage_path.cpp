@@ -68,9 +68,9 @@ void CheckKeys(const json& j, const std::string& where, std::initializer_list<co
     }
 }
 
-ButtonSpec ParseButton(const json& j, const std::string& where) {
+ButtonEntry ParseButton(const json& j, const std::string& where) {
     CheckKeys(j, where, {"name", "area"});
-    ButtonSpec b;
+    ButtonEntry b;
     b.name = String(j.value("name", json()), where + "/name");
     const auto a = Numbers<4>(j.value("area", json()), where + "/area");
     if (!(a[0] < a[2] && a[1] < a[3])) {
@@ -204,7 +204,7 @@ FootageOccluder ParseOccluder(const json& j, const std::string& where, const Foo
     if (j.contains("button")) {
         o.button = String(j["button"], where + "/button");
         if (std::none_of(target->buttons.begin(), target->buttons.end(),
-                         [&](const ButtonSpec& b) { return b.name == o.button; })) {
+                         [&](const ButtonEntry& b) { return b.name == o.button; })) {
             Fail(where + "/button", "no button named " + o.button + " on " + o.target);
         }
     } else {

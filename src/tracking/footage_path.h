@@ -3,7 +3,7 @@
 // hard (blur, noise, lighting, occluders, fingers on buttons).
 #pragma once
 
-#include "tracking/target_spec.h"
+#include "tracking/target_entry.h"
 
 #include <array>
 #include <filesystem>
@@ -33,7 +33,7 @@ struct FootageTarget {
     double y = 0;
     // Degrees, counter-clockwise seen from above.
     double rotation = 0;
-    std::vector<ButtonSpec> buttons;
+    std::vector<ButtonEntry> buttons;
 };
 
 // Each property is interpolated over the keyframes that set it.

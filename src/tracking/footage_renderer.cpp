@@ -307,7 +307,7 @@ struct FootageRenderer::Impl {
                                TablePlacement(t.width, height, t.x, t.y, t.rotation, size));
     }
 
-    std::array<cv::Point2f, 4> ButtonQuad(std::size_t target, const ButtonSpec& b,
+    std::array<cv::Point2f, 4> ButtonQuad(std::size_t target, const ButtonEntry& b,
                                           const cv::Matx33d& h) const {
         const cv::Size size = images[target].size();
         const std::array<cv::Point2f, 4> area{cv::Point2f(b.x0 * size.width, b.y0 * size.height),
@@ -342,7 +342,7 @@ struct FootageRenderer::Impl {
             width = static_cast<float>(fraction * size.width * LocalScale(h, at));
             return true;
         }
-        for (const ButtonSpec& b : path.targets[t].buttons) {
+        for (const ButtonEntry& b : path.targets[t].buttons) {
             if (b.name != o.button) {
                 continue;
             }
@@ -541,18 +541,18 @@ void FootageRenderer::Render(int index, Frame& frame, FrameTruth& truth) {
     impl_->Render(index, frame, truth);
 }
 
-std::vector<TargetSpec> FootageRenderer::Targets() const {
-    std::vector<TargetSpec> specs;
+std::vector<TargetEntry> FootageRenderer::Targets() const {
+    std::vector<TargetEntry> entries;
     for (std::size_t i = 0; i < impl_->path.targets.size(); ++i) {
         const FootageTarget& t = impl_->path.targets[i];
-        TargetSpec spec;
-        spec.name = t.name;
-        spec.pixels = ToFrame(impl_->images[i]);
-        spec.width = static_cast<float>(t.width);
-        spec.buttons = t.buttons;
-        specs.push_back(std::move(spec));
+        TargetEntry entry;
+        entry.name = t.name;
+        entry.pixels = ToFrame(impl_->images[i]);
+        entry.width = static_cast<float>(t.width);
+        entry.buttons = t.buttons;
+        entries.push_back(std::move(entry));
     }
-    return specs;
+    return entries;
 }
 
 } // namespace folio::tracking

@@ -3,8 +3,8 @@
 
 #include "tracking/footage_path.h"
 #include "tracking/frame.h"
+#include "tracking/target_entry.h"
 #include "tracking/target_report.h"
-#include "tracking/target_spec.h"
 
 #include <array>
 #include <memory>
@@ -42,7 +42,7 @@ public:
     // BGR frame of the path's size.
     void Render(int index, Frame& frame, FrameTruth& truth);
     // The path's targets as a tracker is given them (pixels, width, buttons).
-    std::vector<TargetSpec> Targets() const;
+    std::vector<TargetEntry> Targets() const;
 
 private:
     struct Impl;

@@ -46,7 +46,7 @@ json HeaderJson(const FootagePath& path) {
     json targets = json::array();
     for (const FootageTarget& t : path.targets) {
         json buttons = json::array();
-        for (const ButtonSpec& b : t.buttons) {
+        for (const ButtonEntry& b : t.buttons) {
             buttons.push_back(b.name);
         }
         targets.push_back({{"name", t.name}, {"buttons", buttons}});
@@ -129,7 +129,7 @@ bool WriteTargetImages(const FootageRenderer& renderer, const fs::path& out, std
     const fs::path folder = TargetsFolderFor(out);
     std::error_code ec;
     fs::create_directories(folder, ec);
-    for (const TargetSpec& t : renderer.Targets()) {
+    for (const TargetEntry& t : renderer.Targets()) {
         const fs::path file = folder / (t.name + ".png");
         if (!cv::imwrite(file.string(), AsMat(t.pixels.View()))) {
             error = file.string() + ": cannot write";

@@ -77,13 +77,13 @@ std::vector<cv::Point2f> LevelTrackPoints(const cv::Mat& level, int index) {
     return points;
 }
 
-ButtonModel MakeButtonModel(const ButtonSpec& spec, const cv::Mat& level0) {
+ButtonModel MakeButtonModel(const ButtonEntry& entry, const cv::Mat& level0) {
     ButtonModel button;
-    button.name = spec.name;
-    const float x0 = std::clamp(std::min(spec.x0, spec.x1), 0.f, 1.f) * level0.cols;
-    const float x1 = std::clamp(std::max(spec.x0, spec.x1), 0.f, 1.f) * level0.cols;
-    const float y0 = std::clamp(std::min(spec.y0, spec.y1), 0.f, 1.f) * level0.rows;
-    const float y1 = std::clamp(std::max(spec.y0, spec.y1), 0.f, 1.f) * level0.rows;
+    button.name = entry.name;
+    const float x0 = std::clamp(std::min(entry.x0, entry.x1), 0.f, 1.f) * level0.cols;
+    const float x1 = std::clamp(std::max(entry.x0, entry.x1), 0.f, 1.f) * level0.cols;
+    const float y0 = std::clamp(std::min(entry.y0, entry.y1), 0.f, 1.f) * level0.rows;
+    const float y1 = std::clamp(std::max(entry.y0, entry.y1), 0.f, 1.f) * level0.rows;
     button.corners = {cv::Point2f(x0 - 0.5f, y0 - 0.5f), cv::Point2f(x1 - 0.5f, y0 - 0.5f),
                       cv::Point2f(x1 - 0.5f, y1 - 0.5f), cv::Point2f(x0 - 0.5f, y1 - 0.5f)};
     if (x1 - x0 < 2 || y1 - y0 < 2) {
@@ -102,24 +102,25 @@ std::array<cv::Point2f, 4> TargetModel::Corners() const {
             cv::Point2f(-0.5f, h)};
 }
 
-bool LoadModelImage(const TargetSpec& spec, cv::Mat& gray, std::string& hash, std::string& error) {
+bool LoadModelImage(const TargetEntry& entry, cv::Mat& gray, std::string& hash,
+                    std::string& error) {
     cv::Mat image;
-    if (!spec.pixels.Empty()) {
-        image = AsMat(spec.pixels.View());
+    if (!entry.pixels.Empty()) {
+        image = AsMat(entry.pixels.View());
         const std::string shape = std::to_string(image.cols) + "x" + std::to_string(image.rows) +
                                   "x" + std::to_string(image.channels());
-        hash = Sha256Hex(spec.pixels.pixels.data(), spec.pixels.pixels.size()) + shape;
+        hash = Sha256Hex(entry.pixels.pixels.data(), entry.pixels.pixels.size()) + shape;
         hash = Sha256Hex(hash.data(), hash.size());
     } else {
         std::vector<std::uint8_t> bytes;
-        if (!ReadFileBytes(spec.image, bytes)) {
-            error = spec.image.string() + ": cannot read image";
+        if (!ReadFileBytes(entry.image, bytes)) {
+            error = entry.image.string() + ": cannot read image";
             return false;
         }
         hash = Sha256Hex(bytes.data(), bytes.size());
         image = cv::imdecode(bytes, cv::IMREAD_COLOR);
         if (image.empty()) {
-            error = spec.image.string() + ": not an image";
+            error = entry.image.string() + ": not an image";
             return false;
         }
     }
@@ -135,13 +136,13 @@ void ComputeModelFeatures(TargetModel& model) {
     }
 }
 
-bool BuildTargetModel(const TargetSpec& spec, const std::filesystem::path& cacheDir,
+bool BuildTargetModel(const TargetEntry& entry, const std::filesystem::path& cacheDir,
                       TargetModel& model, std::string& error) {
     model = TargetModel{};
-    model.name = spec.name;
-    model.width = spec.width;
+    model.name = entry.name;
+    model.width = entry.width;
     cv::Mat gray;
-    if (!LoadModelImage(spec, gray, model.hash, error)) {
+    if (!LoadModelImage(entry, gray, model.hash, error)) {
         return false;
     }
     model.size = gray.size();
@@ -150,14 +151,14 @@ bool BuildTargetModel(const TargetSpec& spec, const std::filesystem::path& cache
         ComputeModelFeatures(model);
         SaveCachedFeatures(cacheDir, model);
     }
-    for (const ButtonSpec& button : spec.buttons) {
+    for (const ButtonEntry& button : entry.buttons) {
         model.buttons.push_back(MakeButtonModel(button, gray));
     }
     model.valid = static_cast<int>(model.features.keypoints.size()) >= kMinFeatures &&
                   static_cast<int>(model.trackPoints[0].size()) >= kMinTrackPoints;
     if (!model.valid) {
-        error =
-            (spec.name.empty() ? spec.image.string() : spec.name) + ": too little texture to track";
+        error = (entry.name.empty() ? entry.image.string() : entry.name) +
+                ": too little texture to track";
         return false;
     }
     return true;

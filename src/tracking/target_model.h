@@ -3,7 +3,7 @@
 #pragma once
 
 #include "tracking/feature_extractor.h"
-#include "tracking/target_spec.h"
+#include "tracking/target_entry.h"
 
 #include <array>
 #include <filesystem>
@@ -46,11 +46,11 @@ struct TargetModel {
 
 // Reads the image, then takes features and track points from the cache or computes (and caches)
 // them.
-bool BuildTargetModel(const TargetSpec& spec, const std::filesystem::path& cacheDir,
+bool BuildTargetModel(const TargetEntry& entry, const std::filesystem::path& cacheDir,
                       TargetModel& model, std::string& error);
 
-// The gray model image of a spec (scaled to kModelMaxSide) and the hash of its source.
-bool LoadModelImage(const TargetSpec& spec, cv::Mat& gray, std::string& hash, std::string& error);
+// The gray model image of a entry (scaled to kModelMaxSide) and the hash of its source.
+bool LoadModelImage(const TargetEntry& entry, cv::Mat& gray, std::string& hash, std::string& error);
 
 // The expensive part of a model: features and track points from its level images.
 void ComputeModelFeatures(TargetModel& model);

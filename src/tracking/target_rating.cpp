@@ -82,12 +82,12 @@ void Judge(TargetRating& r) {
 
 } // namespace
 
-TargetRating RateTarget(const TargetSpec& spec) {
+TargetRating RateTarget(const TargetEntry& entry) {
     TargetRating r;
-    r.image = spec.pixels.Empty() ? spec.image.string() : spec.name;
+    r.image = entry.pixels.Empty() ? entry.image.string() : entry.name;
     cv::Mat gray;
     std::string hash;
-    if (!LoadModelImage(spec, gray, hash, r.reason)) {
+    if (!LoadModelImage(entry, gray, hash, r.reason)) {
         return r;
     }
     r.readable = true;
@@ -103,9 +103,9 @@ TargetRating RateTarget(const TargetSpec& spec) {
 }
 
 TargetRating RateTarget(const std::filesystem::path& image) {
-    TargetSpec spec;
-    spec.image = image;
-    return RateTarget(spec);
+    TargetEntry entry;
+    entry.image = image;
+    return RateTarget(entry);
 }
 
 } // namespace folio::tracking

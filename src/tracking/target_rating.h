@@ -2,7 +2,7 @@
 // each other (repeated patterns confuse recognition).
 #pragma once
 
-#include "tracking/target_spec.h"
+#include "tracking/target_entry.h"
 
 #include <filesystem>
 #include <string>
@@ -25,6 +25,6 @@ struct TargetRating {
 };
 
 TargetRating RateTarget(const std::filesystem::path& image);
-TargetRating RateTarget(const TargetSpec& spec);
+TargetRating RateTarget(const TargetEntry& entry);
 
 } // namespace folio::tracking

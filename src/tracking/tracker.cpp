@@ -263,7 +263,7 @@ Tracker::~Tracker() = default;
 Tracker::Tracker(Tracker&&) noexcept = default;
 Tracker& Tracker::operator=(Tracker&&) noexcept = default;
 
-bool Tracker::SetTargets(std::vector<TargetSpec> targets, std::string& error) {
+bool Tracker::SetTargets(std::vector<TargetEntry> targets, std::string& error) {
     error.clear();
     impl_->models.clear();
     impl_->models.resize(targets.size());

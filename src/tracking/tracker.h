@@ -3,8 +3,8 @@
 #pragma once
 
 #include "tracking/frame.h"
+#include "tracking/target_entry.h"
 #include "tracking/target_report.h"
-#include "tracking/target_spec.h"
 #include "tracking/tracker_settings.h"
 
 #include <memory>
@@ -31,7 +31,7 @@ public:
 
     // Builds the target database (from the cache where possible) and drops all tracking. A target
     // whose image cannot be used stays in the list, never tracked; `error` names each such target.
-    bool SetTargets(std::vector<TargetSpec> targets, std::string& error);
+    bool SetTargets(std::vector<TargetEntry> targets, std::string& error);
 
     // One report per target, in the order given to SetTargets. `time` is the frame's time in
     // seconds; it paces the smoothing.

@@ -9,13 +9,13 @@
 
 namespace folio::test {
 
-inline ComponentSpec Spec(const char* type, std::function<void(Component&)> configure = {}) {
-    ComponentSpec spec(TypeRegistry::Instance().Find(type));
-    spec.configure = std::move(configure);
-    return spec;
+inline ComponentEntry Entry(const char* type, std::function<void(Component&)> configure = {}) {
+    ComponentEntry entry(TypeRegistry::Instance().Find(type));
+    entry.configure = std::move(configure);
+    return entry;
 }
 
-inline TemplateNode Node(std::string name, std::vector<ComponentSpec> components = {},
+inline TemplateNode Node(std::string name, std::vector<ComponentEntry> components = {},
                          std::vector<TemplateNode> children = {}) {
     TemplateNode node;
     node.name = std::move(name);

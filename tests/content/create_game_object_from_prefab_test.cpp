@@ -32,7 +32,7 @@ struct PrefabFixture : ::testing::Test {
         world.Step();
     }
     std::shared_ptr<Template> Model() {
-        auto t = MakeTemplate(Node("Dino", {Spec("MeshRenderer")}));
+        auto t = MakeTemplate(Node("Dino", {Entry("MeshRenderer")}));
         t->root.position = {0, 1, 0};
         return t;
     }

@@ -194,12 +194,12 @@ TEST_F(PagePlayerFixture, CopyIsAtTheOriginUnturnedWithTheTemplatesScaleAndName)
 // hide-in-play markers and meshes, plus content of its own.
 static std::shared_ptr<Template> TrackedSpread() {
     auto button = [](const char* name) {
-        return Node(name, {Spec("ArVirtualButton"), Spec("HideInPlay"), Spec("MeshRenderer")});
+        return Node(name, {Entry("ArVirtualButton"), Entry("HideInPlay"), Entry("MeshRenderer")});
     };
-    return MakeTemplate(Node("TrackedSpread",
-                             {Spec("ImageTarget"), Spec("TargetEventRelay"), Spec("MeshRenderer")},
-                             {button("ButtonA"), button("ButtonB"),
-                              Node("Picture", {Spec("SpriteRenderer"), Spec("Collider")})}));
+    return MakeTemplate(Node(
+        "TrackedSpread", {Entry("ImageTarget"), Entry("TargetEventRelay"), Entry("MeshRenderer")},
+        {button("ButtonA"), button("ButtonB"),
+         Node("Picture", {Entry("SpriteRenderer"), Entry("Collider")})}));
 }
 
 static void ExpectStripped(const GameObject& copy) {

@@ -34,7 +34,7 @@ struct TemplateFixture : ::testing::Test {
         TemplateNode label;
         label.name = "Label";
         label.components.emplace_back(text);
-        ComponentSpec link(linker);
+        ComponentEntry link(linker);
         link.fields.push_back({linker->FindField("target"), PathRef{"/Page/Label"}});
         link.fields.push_back({linker->FindField("label"), PathRef{"/Page/Label"}});
         page.root.components.push_back(link);
@@ -61,7 +61,7 @@ TEST_F(TemplateFixture, InstanceKeepsNameAndLocalPlacementAndResolvesItsOwnRefer
 
 TEST_F(TemplateFixture, StepsOfTheInstanceRunInsideTheInstantiateCall) {
     Journal j;
-    ComponentSpec probe(&RegisterComponent<Probe>("Probe"));
+    ComponentEntry probe(&RegisterComponent<Probe>("Probe"));
     probe.configure = [&j](Component& c) {
         static_cast<Probe&>(c).journal = &j;
         static_cast<Probe&>(c).tag = "p";

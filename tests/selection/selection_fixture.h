@@ -36,11 +36,11 @@ inline std::shared_ptr<Template> ModelTemplate(std::string name, std::string sce
     t->root.name = std::move(name);
     t->root.position = {0, 0.5f, 0};
     if (!sceneName.empty()) {
-        ComponentSpec spec(TypeRegistry::Instance().Find("NameSceneAddress"));
-        spec.configure = [sceneName](Component& c) {
+        ComponentEntry entry(TypeRegistry::Instance().Find("NameSceneAddress"));
+        entry.configure = [sceneName](Component& c) {
             static_cast<NameSceneAddress&>(c).nameScene = sceneName;
         };
-        t->root.components.push_back(std::move(spec));
+        t->root.components.push_back(std::move(entry));
     }
     return t;
 }

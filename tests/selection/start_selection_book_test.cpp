@@ -163,9 +163,9 @@ TEST_F(SelectorTest, ASceneNameOnAChildOfTheModelStartsNoLoad) {
     auto model = ModelTemplate("ModelA");
     TemplateNode child;
     child.name = "Inner";
-    ComponentSpec spec(TypeRegistry::Instance().Find("NameSceneAddress"));
-    spec.configure = [](Component& c) { static_cast<NameSceneAddress&>(c).nameScene = "BookA"; };
-    child.components.push_back(spec);
+    ComponentEntry entry(TypeRegistry::Instance().Find("NameSceneAddress"));
+    entry.configure = [](Component& c) { static_cast<NameSceneAddress&>(c).nameScene = "BookA"; };
+    child.components.push_back(entry);
     model->root.children.push_back(child);
     MakeSelector({model});
     covers[0].Found();

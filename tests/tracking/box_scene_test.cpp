@@ -50,7 +50,7 @@ TEST_F(BoxSceneTest, TrackerFindsTheBoxInTheScene) {
     TrackerSettings once;
     once.foundFrames = 1;
     Tracker tracker(once);
-    TargetSpec box;
+    TargetEntry box;
     box.name = "box";
     box.image = kData / "box.png";
     std::string error;

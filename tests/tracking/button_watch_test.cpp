@@ -14,12 +14,12 @@ class ButtonWatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         image_ = MakeCoverImage(4);
-        TargetSpec spec;
-        spec.name = "cover";
-        spec.pixels = ToFrame(image_);
-        spec.buttons = {{"play", 0.1f, 0.78f, 0.35f, 0.92f}};
+        TargetEntry entry;
+        entry.name = "cover";
+        entry.pixels = ToFrame(image_);
+        entry.buttons = {{"play", 0.1f, 0.78f, 0.35f, 0.92f}};
         std::string error;
-        ASSERT_TRUE(BuildTargetModel(spec, {}, model_, error)) << error;
+        ASSERT_TRUE(BuildTargetModel(entry, {}, model_, error)) << error;
         cv::cvtColor(image_, gray_, cv::COLOR_BGR2GRAY);
     }
 

@@ -37,26 +37,26 @@ FootageKey Above(double time, double x, double y, double height) {
     return CameraKey(time, {x, y, height}, {x, y, 0});
 }
 
-std::vector<TargetSpec> ForeignCovers(int first, int count) {
-    std::vector<TargetSpec> specs;
+std::vector<TargetEntry> ForeignCovers(int first, int count) {
+    std::vector<TargetEntry> entries;
     for (int i = 0; i < count; ++i) {
-        TargetSpec spec;
-        spec.name = "foreign" + std::to_string(first + i);
-        spec.pixels = ToFrame(MakeCoverImage(static_cast<unsigned>(first + i)));
-        spec.width = 0.15f;
-        specs.push_back(std::move(spec));
+        TargetEntry entry;
+        entry.name = "foreign" + std::to_string(first + i);
+        entry.pixels = ToFrame(MakeCoverImage(static_cast<unsigned>(first + i)));
+        entry.width = 0.15f;
+        entries.push_back(std::move(entry));
     }
-    return specs;
+    return entries;
 }
 
 TrackedRun TrackFootage(const FootagePath& path, const TrackerSettings& settings,
-                        const std::vector<TargetSpec>& extraTargets, bool extraFirst) {
+                        const std::vector<TargetEntry>& extraTargets, bool extraFirst) {
     std::string error;
     auto renderer = FootageRenderer::Create(path, error);
     if (!renderer) {
         throw std::runtime_error(error);
     }
-    std::vector<TargetSpec> targets = renderer->Targets();
+    std::vector<TargetEntry> targets = renderer->Targets();
     targets.insert(extraFirst ? targets.begin() : targets.end(), extraTargets.begin(),
                    extraTargets.end());
     Tracker tracker(settings);

@@ -19,8 +19,8 @@ FootageKey CameraKey(double time, Vec3 camera, Vec3 lookAt);
 // Camera `height` above (x, y), looking straight down.
 FootageKey Above(double time, double x, double y, double height = 0.3);
 
-// Target specs of generated covers that are not in the footage.
-std::vector<TargetSpec> ForeignCovers(int first, int count);
+// Target entries of generated covers that are not in the footage.
+std::vector<TargetEntry> ForeignCovers(int first, int count);
 
 struct TrackedRun {
     std::vector<FrameRecord> records;
@@ -29,7 +29,7 @@ struct TrackedRun {
 
 // The footage's own targets come first in the tracker's list, unless `extraFirst`.
 TrackedRun TrackFootage(const FootagePath& path, const TrackerSettings& settings = {},
-                        const std::vector<TargetSpec>& extraTargets = {}, bool extraFirst = false);
+                        const std::vector<TargetEntry>& extraTargets = {}, bool extraFirst = false);
 
 // First frame index at or after `from` where `test` holds, or -1.
 int FirstFrame(const std::vector<FrameRecord>& records, int from,

@@ -21,11 +21,11 @@ protected:
         FrameTruth truth;
         renderer->Render(0, frame, truth);
         gray_ = ToGray(AsMat(frame.View())).clone();
-        std::vector<TargetSpec> specs = ForeignCovers(80, 5);
-        specs.insert(specs.begin() + 1, renderer->Targets()[0]);
-        models_.resize(specs.size());
-        for (std::size_t i = 0; i < specs.size(); ++i) {
-            ASSERT_TRUE(BuildTargetModel(specs[i], {}, models_[i], error)) << error;
+        std::vector<TargetEntry> entries = ForeignCovers(80, 5);
+        entries.insert(entries.begin() + 1, renderer->Targets()[0]);
+        models_.resize(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            ASSERT_TRUE(BuildTargetModel(entries[i], {}, models_[i], error)) << error;
         }
     }
 

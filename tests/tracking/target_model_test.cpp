@@ -25,11 +25,11 @@ protected:
         cv::imwrite((dir_ / "cover.png").string(), MakeCoverImage(8, {600, 800}));
     }
 
-    TargetSpec Spec() const {
-        TargetSpec spec;
-        spec.name = "cover";
-        spec.image = dir_ / "cover.png";
-        return spec;
+    TargetEntry Entry() const {
+        TargetEntry entry;
+        entry.name = "cover";
+        entry.image = dir_ / "cover.png";
+        return entry;
     }
 
     fs::path dir_;
@@ -38,7 +38,7 @@ protected:
 TEST_F(TargetModelTest, LargeImagesAreScaledToTheModelSize) {
     TargetModel model;
     std::string error;
-    ASSERT_TRUE(BuildTargetModel(Spec(), {}, model, error)) << error;
+    ASSERT_TRUE(BuildTargetModel(Entry(), {}, model, error)) << error;
     EXPECT_EQ(model.size, cv::Size(480, 640));
     EXPECT_GT(model.features.keypoints.size(), 300u);
     EXPECT_GE(model.trackPoints[0].size(), 60u);
@@ -49,13 +49,13 @@ TEST_F(TargetModelTest, SecondBuildReadsTheCachedFeatures) {
     const fs::path cache = dir_ / "cache";
     TargetModel first;
     std::string error;
-    ASSERT_TRUE(BuildTargetModel(Spec(), cache, first, error)) << error;
+    ASSERT_TRUE(BuildTargetModel(Entry(), cache, first, error)) << error;
     const fs::path file = CachedFeaturesPath(cache, first);
     ASSERT_TRUE(fs::exists(file));
     const auto written = fs::last_write_time(file);
 
     TargetModel second;
-    ASSERT_TRUE(BuildTargetModel(Spec(), cache, second, error));
+    ASSERT_TRUE(BuildTargetModel(Entry(), cache, second, error));
     EXPECT_EQ(fs::last_write_time(file), written);
     ASSERT_EQ(second.features.keypoints.size(), first.features.keypoints.size());
     EXPECT_EQ(cv::norm(second.features.descriptors, first.features.descriptors, cv::NORM_HAMMING),
@@ -68,9 +68,9 @@ TEST_F(TargetModelTest, CacheIsKeyedByTheImageContent) {
     TargetModel a;
     TargetModel b;
     std::string error;
-    ASSERT_TRUE(BuildTargetModel(Spec(), cache, a, error));
+    ASSERT_TRUE(BuildTargetModel(Entry(), cache, a, error));
     cv::imwrite((dir_ / "cover.png").string(), MakeCoverImage(9, {600, 800}));
-    ASSERT_TRUE(BuildTargetModel(Spec(), cache, b, error));
+    ASSERT_TRUE(BuildTargetModel(Entry(), cache, b, error));
     EXPECT_NE(a.hash, b.hash);
     EXPECT_NE(CachedFeaturesPath(cache, a), CachedFeaturesPath(cache, b));
 }
@@ -79,10 +79,10 @@ TEST_F(TargetModelTest, DamagedCacheFileIsRebuilt) {
     const fs::path cache = dir_ / "cache";
     TargetModel model;
     std::string error;
-    ASSERT_TRUE(BuildTargetModel(Spec(), cache, model, error));
+    ASSERT_TRUE(BuildTargetModel(Entry(), cache, model, error));
     std::ofstream(CachedFeaturesPath(cache, model), std::ios::trunc) << "not a cache";
     TargetModel again;
-    ASSERT_TRUE(BuildTargetModel(Spec(), cache, again, error)) << error;
+    ASSERT_TRUE(BuildTargetModel(Entry(), cache, again, error)) << error;
     EXPECT_EQ(again.features.keypoints.size(), model.features.keypoints.size());
     TargetModel reread = again;
     EXPECT_TRUE(LoadCachedFeatures(cache, reread)) << "rewritten";
@@ -91,12 +91,12 @@ TEST_F(TargetModelTest, DamagedCacheFileIsRebuilt) {
 TEST_F(TargetModelTest, BlankImagesAndMissingFilesAreRefused) {
     TargetModel model;
     std::string error;
-    TargetSpec blank;
+    TargetEntry blank;
     blank.name = "blank";
     blank.pixels = ToFrame(cv::Mat(200, 200, CV_8UC3, cv::Scalar(128, 128, 128)));
     EXPECT_FALSE(BuildTargetModel(blank, {}, model, error));
     EXPECT_NE(error.find("blank"), std::string::npos);
-    TargetSpec missing;
+    TargetEntry missing;
     missing.image = dir_ / "nope.png";
     EXPECT_FALSE(BuildTargetModel(missing, {}, model, error));
     EXPECT_NE(error.find("nope.png"), std::string::npos);

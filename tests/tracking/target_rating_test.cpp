@@ -10,10 +10,10 @@ namespace folio::tracking {
 namespace {
 
 TargetRating Rate(const cv::Mat& image) {
-    TargetSpec spec;
-    spec.name = "image";
-    spec.pixels = ToFrame(image);
-    return RateTarget(spec);
+    TargetEntry entry;
+    entry.name = "image";
+    entry.pixels = ToFrame(image);
+    return RateTarget(entry);
 }
 
 TEST(TargetRatingTest, TexturedCoverRatesWell) {

@@ -131,8 +131,8 @@ TEST(TrackerTest, ResetDropsEveryTrack) {
 }
 
 TEST(TrackerTest, KeepsUnreadableTargetsInPlaceAndNamesThem) {
-    std::vector<TargetSpec> targets = ForeignCovers(1, 2);
-    TargetSpec missing;
+    std::vector<TargetEntry> targets = ForeignCovers(1, 2);
+    TargetEntry missing;
     missing.name = "missing";
     missing.image = "/nonexistent/cover.png";
     targets.insert(targets.begin() + 1, missing);

@@ -577,29 +577,29 @@ Layout LayoutOf(Theme theme, cv::Rect leftButton, cv::Rect rightButton) {
 
 } // namespace
 
-cv::Mat Spread(const SpreadSpec& spec) {
+cv::Mat Spread(const SpreadLayout& entry) {
     const cv::Size size(800, 520);
     cv::Mat img(size, CV_8UC3, cv::Scalar(90, 110, 130));
-    cv::rectangle(img, {8, 8}, {396, 512}, spec.paper, -1);
-    cv::rectangle(img, {404, 8}, {792, 512}, spec.paper - cv::Scalar(10, 8, 4), -1);
+    cv::rectangle(img, {8, 8}, {396, 512}, entry.paper, -1);
+    cv::rectangle(img, {404, 8}, {792, 512}, entry.paper - cv::Scalar(10, 8, 4), -1);
     cv::line(img, {400, 8}, {400, 512}, cv::Scalar(70, 90, 110), 6);
-    Ornament(img, spec.theme, spec.accent);
-    cv::RNG rng(spec.seed);
-    const cv::Rect leftButton = AreaRect(size, LeftButtonArea(spec.theme));
-    const cv::Rect rightButton = AreaRect(size, RightButtonArea(spec.theme));
-    const Layout layout = LayoutOf(spec.theme, leftButton, rightButton);
-    Text(img, spec.title, layout.title, 0.9, spec.accent * 0.6, 2, cv::FONT_HERSHEY_TRIPLEX);
-    Text(img, "Chapter " + std::to_string(spec.seed % 10), layout.chapter, 0.7, spec.accent * 0.6,
+    Ornament(img, entry.theme, entry.accent);
+    cv::RNG rng(entry.seed);
+    const cv::Rect leftButton = AreaRect(size, LeftButtonArea(entry.theme));
+    const cv::Rect rightButton = AreaRect(size, RightButtonArea(entry.theme));
+    const Layout layout = LayoutOf(entry.theme, leftButton, rightButton);
+    Text(img, entry.title, layout.title, 0.9, entry.accent * 0.6, 2, cv::FONT_HERSHEY_TRIPLEX);
+    Text(img, "Chapter " + std::to_string(entry.seed % 10), layout.chapter, 0.7, entry.accent * 0.6,
          1, cv::FONT_HERSHEY_TRIPLEX);
-    ThemePicture(img, layout.picture, spec.theme);
-    Illustration(img, layout.illustration, spec.accent, rng);
+    ThemePicture(img, layout.picture, entry.theme);
+    Illustration(img, layout.illustration, entry.accent, rng);
     for (const cv::Rect& box : layout.text)
-        Paragraph(img, box, rng, spec.theme);
-    DrawButton(img, leftButton, spec.left, spec.theme);
-    DrawButton(img, rightButton, spec.right, spec.theme);
-    Text(img, std::to_string(spec.leftPageNumber), {196, 504}, 0.55, kInk, 1,
+        Paragraph(img, box, rng, entry.theme);
+    DrawButton(img, leftButton, entry.left, entry.theme);
+    DrawButton(img, rightButton, entry.right, entry.theme);
+    Text(img, std::to_string(entry.leftPageNumber), {196, 504}, 0.55, kInk, 1,
          cv::FONT_HERSHEY_DUPLEX);
-    Text(img, std::to_string(spec.leftPageNumber + 1), {596, 504}, 0.55, kInk, 1,
+    Text(img, std::to_string(entry.leftPageNumber + 1), {596, 504}, 0.55, kInk, 1,
          cv::FONT_HERSHEY_DUPLEX);
     return img;
 }

@@ -27,7 +27,7 @@ struct PrintedButton {
     cv::Scalar colour;
 };
 
-struct SpreadSpec {
+struct SpreadLayout {
     std::string title;
     int leftPageNumber = 6;
     cv::Scalar accent;
@@ -40,7 +40,7 @@ struct SpreadSpec {
 
 cv::Mat LighthouseCover();
 cv::Mat GardenCover();
-cv::Mat Spread(const SpreadSpec& spec);
+cv::Mat Spread(const SpreadLayout& entry);
 cv::Mat GardenPage();
 cv::Mat Background(int index);
 cv::Mat KeeperPortrait();

@@ -19,7 +19,7 @@ struct TypeInfo;
 
 // A listener wired in data: call `method` of the first `typeName` component on the target object,
 // or the object's own SetActive when typeName is empty. Without `arg` the event's value is passed.
-struct ListenerSpec {
+struct ListenerEntry {
     PathRef target;
     std::string typeName;
     std::string method;
@@ -34,12 +34,12 @@ struct FieldAssignment {
 
 struct EventWiring {
     const FieldInfo* field = nullptr;
-    std::vector<ListenerSpec> listeners;
+    std::vector<ListenerEntry> listeners;
 };
 
-struct ComponentSpec {
-    ComponentSpec() = default;
-    explicit ComponentSpec(const TypeInfo* t) : type(t) {}
+struct ComponentEntry {
+    ComponentEntry() = default;
+    explicit ComponentEntry(const TypeInfo* t) : type(t) {}
 
     const TypeInfo* type = nullptr;
     bool enabled = true;
@@ -55,7 +55,7 @@ struct TemplateNode {
     Vector3 position;
     Quaternion rotation;
     Vector3 scale = Vector3::One();
-    std::vector<ComponentSpec> components;
+    std::vector<ComponentEntry> components;
     std::vector<TemplateNode> children;
 };
 

@@ -227,7 +227,7 @@ static bool ResolveValue(const Value& in, Value& out,
 
 static void Wire(World& world, Component& c, const EventWiring& w,
                  const std::function<GameObject*(const std::string&)>& lookup) {
-    for (const ListenerSpec& entry : w.listeners) {
+    for (const ListenerEntry& entry : w.listeners) {
         GameObject* target = lookup(entry.target.path);
         std::string where = std::string(c.TypeName()) + "." + w.field->name;
         if (!target) {
@@ -280,7 +280,7 @@ static GameObject& BuildTree(World& world, const TemplateNode& node, GameObject*
     o.SetLocalRotation(node.rotation);
     o.SetLocalScale(node.scale);
     o.SetActive(node.active);
-    for (const ComponentSpec& entry : node.components) {
+    for (const ComponentEntry& entry : node.components) {
         if (!entry.type || !entry.type->createComponent)
             continue;
         Component* c = o.AddComponent(entry.type->createComponent());
@@ -297,7 +297,7 @@ static GameObject& BuildTree(World& world, const TemplateNode& node, GameObject*
 
 static void ApplyFields(World& world, const std::vector<PendingField>& fields,
                         const std::vector<PendingWiring>& wirings,
-                        const std::vector<const ComponentSpec*>& configured,
+                        const std::vector<const ComponentEntry*>& configured,
                         const std::vector<Component*>& configuredComps,
                         const std::function<GameObject*(const std::string&)>& lookup) {
     for (auto& pf : fields) {
@@ -319,30 +319,30 @@ static void ApplyFields(World& world, const std::vector<PendingField>& fields,
 }
 
 static void CollectConfigured(const TemplateNode& node, GameObject& o,
-                              std::vector<const ComponentSpec*>& specs,
+                              std::vector<const ComponentEntry*>& entries,
                               std::vector<Component*>& comps) {
     size_t ci = 0;
-    for (const ComponentSpec& entry : node.components) {
+    for (const ComponentEntry& entry : node.components) {
         if (!entry.type || !entry.type->createComponent)
             continue;
         if (entry.configure) {
-            specs.push_back(&entry);
+            entries.push_back(&entry);
             comps.push_back(o.Components()[ci].get());
         }
         ++ci;
     }
     for (size_t i = 0; i < node.children.size(); ++i)
-        CollectConfigured(node.children[i], *o.Child(i), specs, comps);
+        CollectConfigured(node.children[i], *o.Child(i), entries, comps);
 }
 
 GameObject* World::Instantiate(const TemplateNode& node, GameObject* parent, Scene* scene) {
     std::vector<PendingField> fields;
     std::vector<PendingWiring> wirings;
     GameObject& root = BuildTree(*this, node, parent, scene, fields, wirings);
-    std::vector<const ComponentSpec*> specs;
+    std::vector<const ComponentEntry*> entries;
     std::vector<Component*> comps;
-    CollectConfigured(node, root, specs, comps);
-    ApplyFields(*this, fields, wirings, specs, comps,
+    CollectConfigured(node, root, entries, comps);
+    ApplyFields(*this, fields, wirings, entries, comps,
                 [&root](const std::string& p) { return FindFrom(root, p); });
     Spawn(root);
     return &root;
@@ -354,10 +354,10 @@ void World::BuildScene(Scene& scene, const std::vector<TemplateNode>& nodes) {
     std::vector<GameObject*> roots;
     for (auto& node : nodes)
         roots.push_back(&BuildTree(*this, node, nullptr, &scene, fields, wirings));
-    std::vector<const ComponentSpec*> specs;
+    std::vector<const ComponentEntry*> entries;
     std::vector<Component*> comps;
     for (size_t i = 0; i < nodes.size(); ++i)
-        CollectConfigured(nodes[i], *roots[i], specs, comps);
+        CollectConfigured(nodes[i], *roots[i], entries, comps);
     auto lookup = [&scene](const std::string& p) -> GameObject* {
         std::string_view v = p;
         if (v.empty() || v[0] != '/')
@@ -374,7 +374,7 @@ void World::BuildScene(Scene& scene, const std::vector<TemplateNode>& nodes) {
         }
         return nullptr;
     };
-    ApplyFields(*this, fields, wirings, specs, comps, lookup);
+    ApplyFields(*this, fields, wirings, entries, comps, lookup);
     // Every object exists before any step runs.
     for (GameObject* r : roots)
         Spawn(*r);

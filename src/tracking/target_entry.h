@@ -11,7 +11,7 @@ namespace folio::tracking {
 
 // A printed button: a rectangle on the target image, normalised 0..1, origin top-left, x right,
 // y down.
-struct ButtonSpec {
+struct ButtonEntry {
     std::string name;
     float x0 = 0;
     float y0 = 0;
@@ -19,14 +19,14 @@ struct ButtonSpec {
     float y1 = 0;
 };
 
-struct TargetSpec {
+struct TargetEntry {
     std::string name;
     std::filesystem::path image;
     // Used instead of `image` when not empty (generated targets, tests).
     Frame pixels;
     // Physical width of the printed image; the pose is given in these units.
     float width = 1;
-    std::vector<ButtonSpec> buttons;
+    std::vector<ButtonEntry> buttons;
 };
 
 } // namespace folio::tracking
