@@ -4,27 +4,42 @@
 #include "platform/engine/assets.h"
 #include "platform/engine/component.h"
 #include "platform/engine/events.h"
+#include "platform/engine/math.h"
 #include "platform/engine/type_registry.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace folio {
 
-// Makes its object a tracked image target. The tracking feed sets its status.
+// Where a tracked image is seen: its centre and axes in camera space (metres; the camera looks
+// along +Z with +Y up). The image's own +X runs to its right, +Z toward its top edge, +Y out of it.
+struct TargetPose {
+    Vector3 position;
+    Quaternion rotation;
+};
+
+// Makes its object a tracked image target. The tracking feed sets its status and, when it knows
+// it, the pose.
 class ImageTarget : public Component {
 public:
     std::string targetName;
     std::shared_ptr<Sprite> image;
-    float width = 1; // physical width, in scene units
+    float width = 1; // printed width, in metres
 
     bool IsTracked() const { return tracked; }
     // A report is made only when the status changes. Returns whether it changed.
     bool SetTracked(bool value);
+    // The latest pose reported with the tracking status; none means the default view (centred,
+    // facing the camera, half the view's width wide), which only the drawing side can compute.
+    const std::optional<TargetPose>& Pose() const { return pose; }
+    void SetPose(std::optional<TargetPose> p) { pose = p; }
     static void Register(TypeBuilder<ImageTarget>& t);
 
 private:
     bool tracked = false;
+    std::optional<TargetPose> pose;
 };
 
 // Shows and hides what is below a target, then raises found or lost.

@@ -76,6 +76,7 @@ private:
     bool hasFrameStep = false;
     bool hasFirstFrameStep = false;
     uint32_t routineCount = 0;
+    uint32_t liveIndex = 0; // place in the world's live list of its type, while enabled
 };
 
 // Whether T overrides a step: the member names Component's own unless T declares one. Components

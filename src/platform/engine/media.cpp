@@ -67,6 +67,8 @@ void VideoPlayer::Register(TypeBuilder<VideoPlayer>& t) {
     t.Field("clip", &VideoPlayer::clip);
     t.Field("playOnAwake", &VideoPlayer::playOnAwake);
     t.Field("isLooping", &VideoPlayer::isLooping);
+    t.Field("targetImage", &VideoPlayer::targetImage);
+    t.Field("targetRenderer", &VideoPlayer::targetRenderer);
     t.Property("isPrepared", [](const VideoPlayer& v) { return v.IsPrepared(); });
     t.Property("isPlaying", [](const VideoPlayer& v) { return v.IsPlaying(); });
     t.Method<&VideoPlayer::Play>("Play");

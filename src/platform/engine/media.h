@@ -3,8 +3,12 @@
 
 #include "platform/engine/assets.h"
 #include "platform/engine/component.h"
+#include "platform/engine/controls.h"
+#include "platform/engine/ref.h"
+#include "platform/engine/renderers.h"
 #include "platform/engine/type_registry.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace folio {
@@ -32,11 +36,25 @@ private:
     int playCount = 0;
 };
 
+// A decoded picture of a video: RGBA8, rows top first; `serial` changes with every new picture.
+struct VideoFrame {
+    int width = 0;
+    int height = 0;
+    const std::uint8_t* rgba = nullptr;
+    std::uint64_t serial = 0;
+};
+
 class VideoPlayer : public Component {
 public:
     std::shared_ptr<VideoClip> clip;
     bool playOnAwake = true;
     bool isLooping = false;
+    Ref<Image> targetImage;           // shows the video on a canvas
+    Ref<MeshRenderer> targetRenderer; // or as that renderer's texture
+
+    // The picture to show now; null before the first decoded one. The media backend sets it.
+    const VideoFrame* Frame() const { return frame.rgba ? &frame : nullptr; }
+    void SetFrame(const VideoFrame& f) { frame = f; }
 
     void Play();
     void Stop();
@@ -54,6 +72,7 @@ private:
     bool requested = false;
     bool paused = false;
     double requestedAt = 0;
+    VideoFrame frame;
 };
 
 class Camera : public Component {

@@ -35,6 +35,7 @@ static void RegisterTransform() {
     t.Method<&GameObject::SetActive>("SetActive");
 }
 
+// Live-tracked types are the ones the drawing and playback backends read every frame.
 void RegisterPlatformTypes() {
     RegisterEnum<LoadSceneMode>("LoadSceneMode", {{"Single", 0}, {"Additive", 1}});
     RegisterEnum<ScreenOrientation>("ScreenOrientation", {{"Portrait", 1},
@@ -43,20 +44,20 @@ void RegisterPlatformTypes() {
                                                           {"LandscapeRight", 4},
                                                           {"AutoRotation", 5}});
     RegisterTransform();
-    RegisterComponent<Canvas>("Canvas");
+    RegisterComponent<Canvas>("Canvas", LiveTracking::On);
     RegisterComponent<Button>("Button");
     RegisterComponent<Toggle>("Toggle");
     RegisterComponent<Text>("Text");
     RegisterComponent<Image>("Image");
     RegisterComponent<Scrollbar>("Scrollbar");
-    RegisterComponent<SpriteRenderer>("SpriteRenderer");
-    RegisterComponent<MeshRenderer>("MeshRenderer");
-    RegisterComponent<Collider>("Collider");
-    RegisterComponent<Animation>("Animation");
-    RegisterComponent<AudioSource>("AudioSource");
-    RegisterComponent<VideoPlayer>("VideoPlayer");
-    RegisterComponent<Camera>("Camera");
-    RegisterComponent<ImageTarget>("ImageTarget");
+    RegisterComponent<SpriteRenderer>("SpriteRenderer", LiveTracking::On);
+    RegisterComponent<MeshRenderer>("MeshRenderer", LiveTracking::On);
+    RegisterComponent<Collider>("Collider", LiveTracking::On);
+    RegisterComponent<Animation>("Animation", LiveTracking::On);
+    RegisterComponent<AudioSource>("AudioSource", LiveTracking::On);
+    RegisterComponent<VideoPlayer>("VideoPlayer", LiveTracking::On);
+    RegisterComponent<Camera>("Camera", LiveTracking::On);
+    RegisterComponent<ImageTarget>("ImageTarget", LiveTracking::On);
     RegisterComponent<TargetEventRelay>("TargetEventRelay");
     RegisterComponent<ArVirtualButton>("ArVirtualButton");
     RegisterComponent<HideInPlay>("HideInPlay");

@@ -122,6 +122,11 @@ EnumInfo& TypeRegistry::AddEnum(std::string name, std::vector<std::pair<std::str
     return *slot;
 }
 
+void TypeRegistry::TrackLive(TypeInfo& info) {
+    if (info.liveList < 0)
+        info.liveList = liveListCount++;
+}
+
 std::vector<const TypeInfo*> TypeRegistry::All() const {
     std::vector<const TypeInfo*> r;
     for (auto& [n, t] : types)

@@ -101,6 +101,8 @@ struct TypeInfo {
     std::function<bool(const void*)> isInstance; // for Component: dynamic type test
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    // Index of the world's list of live instances (enabled, on an active object), or -1.
+    int liveList = -1;
 
     const FieldInfo* FindField(std::string_view field) const;
     // By name and argument count; with several overloads of one count the first wins.
@@ -116,8 +118,12 @@ public:
     const EnumInfo* FindEnum(std::string_view name) const;
     EnumInfo& AddEnum(std::string name, std::vector<std::pair<std::string, int>> values);
     std::vector<const TypeInfo*> All() const;
+    // Worlds keep a list of the live instances of this type, for backends that read them.
+    void TrackLive(TypeInfo& info);
+    int LiveListCount() const { return liveListCount; }
 
 private:
+    int liveListCount = 0;
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types;
     std::map<std::string, std::unique_ptr<EnumInfo>, std::less<>> enums;
 };
@@ -535,11 +541,17 @@ private:
 };
 
 // Registers a component type T under `name` through T::Register(TypeBuilder<T>&).
-template <class T> const TypeInfo& RegisterComponent(std::string name) {
+enum class LiveTracking { Off, On };
+
+// `LiveTracking::On`: worlds list the live instances (see WorldView) for drawing and playback.
+template <class T>
+const TypeInfo& RegisterComponent(std::string name, LiveTracking live = LiveTracking::Off) {
     if (TypeSlot<T>::info)
         return *TypeSlot<T>::info;
     TypeInfo& info = TypeRegistry::Instance().Add(std::move(name), TypeCategory::Component);
     TypeSlot<T>::info = &info;
+    if (live == LiveTracking::On)
+        TypeRegistry::Instance().TrackLive(info);
     info.createComponent = [] { return Component::Make<T>(); };
     info.isInstance = [](const void* c) {
         return dynamic_cast<const T*>(static_cast<const Component*>(c)) != nullptr;

@@ -110,6 +110,7 @@ void World::RunCreateAndEnable(Component& c) {
 
 void World::RunEnable(Component& c) {
     c.enableRan = true;
+    AddLive(c);
     if (c.hasFirstFrameStep && !c.firstFrameRan && !c.firstFrameQueued) {
         c.firstFrameQueued = true;
         firstFrameQueue.push_back(c.Handle());
@@ -123,7 +124,43 @@ void World::RunDisable(Component& c) {
     if (!c.enableRan)
         return;
     c.enableRan = false;
+    RemoveLive(c);
     Guard(c, "OnDisable", [&] { c.OnDisable(); });
+}
+
+// A component is in its type's live list exactly while its enable step stands (enableRan).
+void World::AddLive(Component& c) {
+    if (!c.type || c.type->liveList < 0)
+        return;
+    if (liveLists.size() <= size_t(c.type->liveList))
+        liveLists.resize(c.type->liveList + 1);
+    LiveList& list = liveLists[c.type->liveList];
+    c.liveIndex = uint32_t(list.members.size());
+    list.members.push_back(&c);
+    ++list.version;
+}
+
+void World::RemoveLive(Component& c) {
+    if (!c.type || c.type->liveList < 0)
+        return;
+    LiveList& list = liveLists[c.type->liveList];
+    Component* last = list.members.back();
+    list.members[c.liveIndex] = last;
+    last->liveIndex = c.liveIndex;
+    list.members.pop_back();
+    ++list.version;
+}
+
+std::span<Component* const> World::Live(const TypeInfo& type) const {
+    if (type.liveList < 0 || size_t(type.liveList) >= liveLists.size())
+        return {};
+    return liveLists[type.liveList].members;
+}
+
+uint64_t World::LiveVersion(const TypeInfo& type) const {
+    if (type.liveList < 0 || size_t(type.liveList) >= liveLists.size())
+        return 0;
+    return liveLists[type.liveList].version;
 }
 
 void World::RunDeactivation(GameObject& o) {

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -83,8 +84,19 @@ public:
     void AttachComponent(GameObject& o, Component& c);
     void DestroyAllScenes(); // disable and destruction steps of everything, now
 
+    // Enabled components of a live-tracked type on active objects (see WorldView), in no set order.
+    std::span<Component* const> Live(const TypeInfo& type) const;
+    // Changes whenever the live list of `type` gains or loses a member.
+    uint64_t LiveVersion(const TypeInfo& type) const;
+
 private:
     friend class GameObject;
+    struct LiveList {
+        std::vector<Component*> members;
+        uint64_t version = 0;
+    };
+    void AddLive(Component& c);
+    void RemoveLive(Component& c);
 
     void RunPhases();
     void RunFirstFrameSteps();
@@ -112,6 +124,7 @@ private:
     std::vector<Component*> frameList; // components with a per-frame step; null once destroyed
     bool frameListHasHoles = false;
     std::vector<HandleId> destroyQueue;
+    std::vector<LiveList> liveLists; // by TypeInfo::liveList
     DebugLog log;
     Preferences prefs;
     Application app;
