@@ -113,26 +113,4 @@ Sound Drum() {
     return s;
 }
 
-Sound Narration(double seconds, unsigned seed) {
-    Sound s = Silence(seconds);
-    Noise noise{seed};
-    double phase = 0, syllableStart = 0, syllableLength = 0.18, pitch = 180;
-    for (size_t i = 0; i < s.samples.size(); ++i) {
-        double t = static_cast<double>(i) / kRate;
-        if (t - syllableStart >= syllableLength) {
-            syllableStart = t;
-            syllableLength = 0.12 + 0.1 * (noise.Next() + 1);
-            pitch = 150 + 40 * noise.Next() + 30 * std::sin(kTwoPi * t / seconds);
-        }
-        double local = (t - syllableStart) / syllableLength;
-        double envelope = std::sin(std::numbers::pi * local);
-        phase += kTwoPi * pitch / kRate;
-        // A few harmonics shaped like a vowel: enough to read as a voice on a small speaker.
-        double v = std::sin(phase) + 0.5 * std::sin(2 * phase) + 0.35 * std::sin(3 * phase) +
-                   0.2 * std::sin(5 * phase);
-        s.samples[i] = static_cast<float>(0.3 * envelope * v * Edges(t, seconds, 0.05));
-    }
-    return s;
-}
-
 } // namespace folio::demo

@@ -1,4 +1,5 @@
-// The demo's sounds, synthesised: short button tones and speech-like narration stand-ins.
+// The demo's sounds, synthesised: button tones, surf and film sound. The narration is spoken by
+// make_media.sh.
 #pragma once
 
 #include "wav_writer.h"
@@ -17,7 +18,5 @@ Sound Horn(double seconds);
 Sound Surf(double seconds, unsigned seed);
 // A drum: a pitch-dropping thump.
 Sound Drum();
-// Syllable-like tones with a rising and falling pitch contour, standing in for a voice.
-Sound Narration(double seconds, unsigned seed);
 
 } // namespace folio::demo

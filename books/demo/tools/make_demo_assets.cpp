@@ -1,6 +1,8 @@
-// Writes every picture and sound of the demo book into the book folder given as the argument:
+// Writes every picture, sound and model of the demo book into the book folder given as the
+// argument:
 //   make_demo_assets books/demo
 // The output is deterministic, so regenerating changes no file unless a drawing changed.
+#include "demo_models.h"
 #include "demo_pictures.h"
 #include "demo_sounds.h"
 
@@ -87,8 +89,6 @@ std::vector<Tone> Tones() {
         {"content-src/MainScene/audio/chime.wav", [] { return Bell(1320, 1.0); }},
         {"content-src/MainScene/audio/drum.wav", Drum},
         {"content-src/MainScene/audio/squawk.wav", [] { return Chirp(1400, 700, 0.4); }},
-        {"content-src/MainScene/audio/narration_keeper.wav", [] { return Narration(3.5, 7); }},
-        {"content-src/MainScene/audio/narration_ship.wav", [] { return Narration(3.0, 8); }},
         {"content-src/MainScene/audio/storm.wav", [] { return Surf(3.0, 9); }},
         {"content-src/MainScene/audio/film.wav", [] { return Chirp(300, 600, 2.0); }},
         {"content-src/GardenScene/audio/tick.wav", [] { return Chirp(2000, 1600, 0.15); }},
@@ -122,6 +122,12 @@ int main(int argc, char** argv) {
         Sound sound = t.make();
         bool ok = Ensure(file) && WriteWav(file, sound);
         std::printf("%s %s (%.2f s)\n", ok ? "wrote" : "FAILED", file.c_str(), sound.Seconds());
+        failures += !ok;
+    }
+    for (const Model& m : Models()) {
+        fs::path file = book / m.path;
+        bool ok = Ensure(file) && m.write(file);
+        std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.c_str());
         failures += !ok;
     }
     return failures ? 1 : 0;
