@@ -1,6 +1,7 @@
 #include "scene_data/tree_reader.h"
 
 #include "scene_data/book_reader.h"
+#include "scene_data/node_index.h"
 
 #include <map>
 #include <string_view>
@@ -323,7 +324,7 @@ bool TreeReader::ReadListenerCall(const FieldInfo& event, const std::string& cal
 
 void TreeReader::CheckPath(const std::vector<const TemplateNode*>& roots, const std::string& where,
                            const std::string& path, const std::string& componentType) {
-    const TemplateNode* node = FindNode(roots, path);
+    const TemplateNode* node = index ? index->Find(path) : FindNode(roots, path);
     if (!node) {
         issues.Error(file, where, "unresolved path " + path);
         return;
@@ -340,6 +341,8 @@ void TreeReader::CheckPath(const std::vector<const TemplateNode*>& roots, const 
 }
 
 void TreeReader::CheckReferences(const std::vector<const TemplateNode*>& roots) {
+    // A big file has many references into many objects: one index instead of a scan for each.
+    index.emplace(roots);
     for (auto& r : values.References())
         CheckPath(roots, r.where, r.path, r.componentType);
     for (auto& t : targets)

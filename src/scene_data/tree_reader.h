@@ -5,9 +5,11 @@
 #include "platform/engine/template.h"
 #include "scene_data/issues.h"
 #include "scene_data/json_io.h"
+#include "scene_data/node_index.h"
 #include "scene_data/value_reader.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,7 @@ private:
     std::string file;
     ValueReader values;
     std::vector<PendingTarget> targets;
+    std::optional<NodeIndex> index; // over the complete tree, made when the checks begin
 };
 
 // The engine's lookup over data: "/Root/Child", the first match in hierarchy order.

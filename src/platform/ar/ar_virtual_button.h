@@ -5,6 +5,7 @@
 #include "platform/engine/events.h"
 #include "platform/engine/type_registry.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,13 @@ public:
     size_t HandlerCount() const { return pressed.Count() + released.Count(); }
 
     // The feed's report. Reaches the handlers only while the object is active and the target
-    // tracked.
+    // tracked; while the target is lost it changes nothing.
     void Report(bool covered);
+    // Its target was lost: pressed no more, and no handler hears of it.
+    void ReleaseSilently();
+    // Counts the silent releases, so a handler that keeps its own pressed flag can tell that the
+    // release it is waiting for will never come.
+    uint32_t SilentReleases() const { return silentReleases; }
     bool IsPressed() const { return isPressed; }
     ImageTarget* Target() const;
     static void Register(TypeBuilder<ArVirtualButton>& t);
@@ -36,6 +42,7 @@ public:
 private:
     ListenerList<Handler> pressed, released;
     bool isPressed = false;
+    uint32_t silentReleases = 0;
 };
 
 } // namespace folio

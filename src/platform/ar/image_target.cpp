@@ -17,14 +17,19 @@ bool ImageTarget::SetTracked(bool value) {
         else
             relay->ReportLost();
     }
-    if (!value) {
-        // Covered buttons of a lost page are released silently: their reports stop with the target.
-        std::vector<ArVirtualButton*> buttons;
-        Object().GetComponentsInChildren(buttons);
-        for (auto* b : buttons)
-            b->Report(false);
-    }
+    if (!value)
+        ReleaseButtons(Object());
     return true;
+}
+
+// Every pressed button of a lost target, under active and inactive objects alike, is released
+// without a report, so none is still pressed when the page is found again.
+void ImageTarget::ReleaseButtons(GameObject& o) {
+    for (auto& c : o.Components())
+        if (auto* b = dynamic_cast<ArVirtualButton*>(c.get()); b && b->Target() == this)
+            b->ReleaseSilently();
+    for (auto& child : o.Children())
+        ReleaseButtons(*child);
 }
 
 void ImageTarget::Register(TypeBuilder<ImageTarget>& t) {
@@ -32,6 +37,15 @@ void ImageTarget::Register(TypeBuilder<ImageTarget>& t) {
     t.Field("image", &ImageTarget::image);
     t.Field("width", &ImageTarget::width);
     t.Property("tracked", [](const ImageTarget& x) { return x.IsTracked(); });
+    // [x, y, z, rx, ry, rz] (metres, Euler degrees), or empty for the default view.
+    t.Property("pose", [](const ImageTarget& x) {
+        std::vector<float> v;
+        if (const auto& p = x.Pose()) {
+            Vector3 e = p->rotation.EulerAngles();
+            v = {p->position.x, p->position.y, p->position.z, e.x, e.y, e.z};
+        }
+        return v;
+    });
 }
 
 static void SwitchTree(GameObject& o, bool on) {
@@ -114,16 +128,23 @@ void ArInitErrorHandler::Register(TypeBuilder<ArInitErrorHandler>& t) {
 }
 
 void ArVirtualButton::Report(bool covered) {
-    if (covered == isPressed)
+    ImageTarget* target = Target();
+    if (covered == isPressed || !target || !target->IsTracked())
         return;
     isPressed = covered;
-    ImageTarget* target = Target();
-    if (!Object().ActiveInHierarchy() || !target || !target->IsTracked())
+    if (!Object().ActiveInHierarchy())
         return;
     if (covered)
         pressed.Raise(this);
     else
         released.Raise(this);
+}
+
+void ArVirtualButton::ReleaseSilently() {
+    if (!isPressed)
+        return;
+    isPressed = false;
+    ++silentReleases;
 }
 
 ImageTarget* ArVirtualButton::Target() const {

@@ -38,6 +38,8 @@ public:
     static void Register(TypeBuilder<ImageTarget>& t);
 
 private:
+    void ReleaseButtons(GameObject& o);
+
     bool tracked = false;
     std::optional<TargetPose> pose;
 };

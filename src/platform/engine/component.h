@@ -45,6 +45,9 @@ public:
     void StopRoutine(RoutineHandle handle);
     // Calls a registered method of this component by name, `delay` seconds from now.
     void InvokeLater(std::string_view method, double delay);
+    void InvokeLater(std::string_view method, float delay) {
+        InvokeLater(method, DecimalSeconds(delay));
+    }
 
     template <class T> T* GetComponent() const;
 
@@ -73,10 +76,12 @@ private:
     bool firstFrameQueued = false;
     bool destroyQueued = false;
     bool destroyStepsRan = false;
+    bool detaching = false; // leaving its object in the current flush of destructions
     bool hasFrameStep = false;
     bool hasFirstFrameStep = false;
     uint32_t routineCount = 0;
-    uint32_t liveIndex = 0; // place in the world's live list of its type, while enabled
+    uint32_t liveIndex = 0;  // place in the world's live list of its type, while enabled
+    uint32_t frameIndex = 0; // place in the world's per-frame list, once created
 };
 
 // Whether T overrides a step: the member names Component's own unless T declares one. Components

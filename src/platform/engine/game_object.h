@@ -92,6 +92,7 @@ private:
     bool held = false; // under construction: no lifecycle steps run until spawned
     bool destroyQueued = false;
     bool destroyStepsRan = false;
+    bool detaching = false; // leaving its parent in the current flush of destructions
     GameObject* parent = nullptr;
     std::vector<std::unique_ptr<GameObject>> children;
     std::vector<std::unique_ptr<Component>> components;

@@ -33,9 +33,16 @@ void AudioSource::Register(TypeBuilder<AudioSource>& t) {
     t.Method<&AudioSource::Stop>("Stop");
 }
 
+void VideoPlayer::SetClip(std::shared_ptr<VideoClip> c) {
+    if (c == clip)
+        return;
+    clip = std::move(c);
+    preparingSince = GetWorld().Time();
+}
+
 void VideoPlayer::Play() {
     if (!requested)
-        requestedAt = GetWorld().Time();
+        preparingSince = GetWorld().Time();
     requested = true;
     paused = false;
 }
@@ -48,13 +55,13 @@ void VideoPlayer::Stop() {
 bool VideoPlayer::IsPrepared() const {
     if (!requested || !clip)
         return false;
-    return GetWorld().Time() >= requestedAt + clip->prepareTime - 1e-9;
+    return GetWorld().Time() >= preparingSince + clip->prepareTime - 1e-9;
 }
 
 bool VideoPlayer::IsPlaying() const {
     if (!IsPrepared() || paused || !IsActiveAndEnabled())
         return false;
-    double end = requestedAt + clip->prepareTime + clip->length;
+    double end = preparingSince + clip->prepareTime + clip->length;
     return isLooping || GetWorld().Time() < end - 1e-9;
 }
 
@@ -64,7 +71,9 @@ void VideoPlayer::OnEnable() {
 }
 
 void VideoPlayer::Register(TypeBuilder<VideoPlayer>& t) {
-    t.Field("clip", &VideoPlayer::clip);
+    t.Property(
+        "clip", [](const VideoPlayer& v) { return v.Clip(); },
+        [](VideoPlayer& v, const std::shared_ptr<VideoClip>& c) { v.SetClip(c); });
     t.Field("playOnAwake", &VideoPlayer::playOnAwake);
     t.Field("isLooping", &VideoPlayer::isLooping);
     t.Field("targetImage", &VideoPlayer::targetImage);
@@ -81,7 +90,7 @@ static Camera* FindCamera(GameObject& o, bool mainOnly) {
         return nullptr;
     for (auto& c : o.Components())
         if (auto* cam = dynamic_cast<Camera*>(c.get());
-            cam && cam->IsActiveAndEnabled() && (!mainOnly || cam->isMain))
+            cam && cam->Enabled() && (!mainOnly || cam->isMain))
             return cam;
     for (auto& child : o.Children())
         if (auto* cam = FindCamera(*child, mainOnly))

@@ -46,7 +46,6 @@ struct VideoFrame {
 
 class VideoPlayer : public Component {
 public:
-    std::shared_ptr<VideoClip> clip;
     bool playOnAwake = true;
     bool isLooping = false;
     Ref<Image> targetImage;           // shows the video on a canvas
@@ -56,10 +55,14 @@ public:
     const VideoFrame* Frame() const { return frame.rgba ? &frame : nullptr; }
     void SetFrame(const VideoFrame& f) { frame = f; }
 
+    const std::shared_ptr<VideoClip>& Clip() const { return clip; }
+    // A different clip starts its preparation again if the player was told to play.
+    void SetClip(std::shared_ptr<VideoClip> c);
     void Play();
     void Stop();
     void Pause() { paused = true; }
-    // Prepared once the clip's preparation time has passed since it was asked to play.
+    // Prepared once the clip's preparation time has passed since it had a clip and was told to
+    // play, whichever came last.
     bool IsPrepared() const;
     bool IsPlaying() const;
     static void Register(TypeBuilder<VideoPlayer>& t);
@@ -69,9 +72,10 @@ protected:
     void OnDisable() override { Stop(); }
 
 private:
+    std::shared_ptr<VideoClip> clip;
     bool requested = false;
     bool paused = false;
-    double requestedAt = 0;
+    double preparingSince = 0;
     VideoFrame frame;
 };
 
@@ -80,6 +84,7 @@ public:
     bool isMain = false;
     float fieldOfView = 60;
     // The first enabled camera marked main on an active object, else the first enabled camera.
+    // An object of a scene being loaded counts as active before its steps have run.
     static Camera* Main(World& world);
     static void Register(TypeBuilder<Camera>& t);
 };

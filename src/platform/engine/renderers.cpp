@@ -1,6 +1,7 @@
 #include "platform/engine/renderers.h"
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/world.h"
 
 namespace folio {
 
@@ -20,22 +21,52 @@ void MeshRenderer::Register(TypeBuilder<MeshRenderer>& t) {
         [](MeshRenderer& r, const Material& m) { r.material = m; });
 }
 
-bool ClickObject(GameObject& object) {
+namespace {
+
+bool TakesPointer(const GameObject& object) {
     if (!object.ActiveInHierarchy())
         return false;
     Collider* collider = object.GetComponent<Collider>();
-    if (!collider || !collider->IsActiveAndEnabled())
-        return false;
+    return collider && collider->IsActiveAndEnabled();
+}
+
+template <class F> bool ToHandlers(GameObject& object, F&& call) {
     bool any = false;
-    for (auto& c : object.Components()) {
-        if (auto* h = dynamic_cast<PointerClickHandler*>(c.get()); h && c->IsActiveAndEnabled()) {
-            h->OnPointerDown();
-            h->OnPointerUp();
-            h->OnPointerClick();
+    for (size_t i = 0; i < object.Components().size(); ++i) {
+        Component* c = object.Components()[i].get();
+        if (auto* h = dynamic_cast<PointerClickHandler*>(c); h && c->IsActiveAndEnabled()) {
+            call(*h);
             any = true;
         }
     }
     return any;
+}
+
+} // namespace
+
+bool PointerDown(GameObject& object) {
+    World& world = object.GetWorld();
+    world.PointerPressed().Reset();
+    if (!TakesPointer(object))
+        return false;
+    world.PointerPressed() = &object;
+    return ToHandlers(object, [](PointerClickHandler& h) { h.OnPointerDown(); });
+}
+
+bool PointerUp(World& world, GameObject* over) {
+    GameObject* pressed = world.PointerPressed().Get();
+    world.PointerPressed().Reset();
+    if (!pressed)
+        return false;
+    bool any = ToHandlers(*pressed, [](PointerClickHandler& h) { h.OnPointerUp(); });
+    if (over == pressed && TakesPointer(*pressed))
+        any |= ToHandlers(*pressed, [](PointerClickHandler& h) { h.OnPointerClick(); });
+    return any;
+}
+
+bool ClickObject(GameObject& object) {
+    bool down = PointerDown(object);
+    return PointerUp(object.GetWorld(), &object) || down;
 }
 
 void Animation::Register(TypeBuilder<Animation>& t) {

@@ -12,6 +12,9 @@
 
 namespace folio {
 
+class GameObject;
+class World;
+
 class SpriteRenderer : public Component {
 public:
     std::shared_ptr<Sprite> sprite;
@@ -72,7 +75,12 @@ public:
     // Released over the collider it was pressed on.
     virtual void OnPointerClick() {}
 };
-// Delivers a click on `object`'s collider to the pointer handlers of that object.
+// The halves of a pointer click over colliders. A press counts on an active object with an enabled
+// collider; the release ends it wherever it is (over: null for nothing), and only a release over
+// the object the press began on is a click. Each returns whether a handler heard it.
+bool PointerDown(GameObject& object);
+bool PointerUp(World& world, GameObject* over);
+// A press and a release over `object`'s collider.
 bool ClickObject(GameObject& object);
 
 class Animation : public Component {

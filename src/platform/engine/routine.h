@@ -4,6 +4,7 @@
 // keeps the returned RoutineHandle, a small value that stays "set" until the owner clears it.
 #pragma once
 
+#include <concepts>
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -72,9 +73,15 @@ struct WaitFrame {
     void await_resume() const noexcept {}
 };
 
+// A duration held in a float counts as its shortest decimal form: 0.1f is 0.1 s, not
+// 0.100000001 s, so a wait ends in the frame its written value names.
+double DecimalSeconds(float seconds);
+
 // Resumes in phase 4 of the first later frame whose time is at least now + seconds.
 struct WaitSeconds {
     explicit WaitSeconds(double s) : seconds(s) {}
+    explicit WaitSeconds(float s) : seconds(DecimalSeconds(s)) {}
+    template <std::integral I> explicit WaitSeconds(I s) : seconds(static_cast<double>(s)) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(TimedRoutine::Handle h) const;
     void await_resume() const noexcept {}

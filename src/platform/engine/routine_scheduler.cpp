@@ -3,10 +3,21 @@
 #include "platform/engine/type_registry.h"
 #include "platform/engine/world.h"
 
+#include <charconv>
+
 namespace folio {
 namespace {
 constexpr double kTimeTolerance = 1e-9;
 } // namespace
+
+double DecimalSeconds(float seconds) {
+    char text[32];
+    auto written = std::to_chars(text, text + sizeof text, seconds);
+    double value = seconds;
+    if (written.ec == std::errc())
+        std::from_chars(text, written.ptr, value);
+    return value;
+}
 
 void WaitFrame::await_suspend(TimedRoutine::Handle h) const {
     h.promise().scheduler->Suspend(h.promise(), 1, 0, false);

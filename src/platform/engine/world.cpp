@@ -51,6 +51,18 @@ void World::Spawn(GameObject& o) {
     }
 }
 
+void World::SpawnAll(std::span<GameObject* const> roots) {
+    // Every root is active before the first step runs, so a step may find any object of the scene.
+    for (GameObject* o : roots) {
+        o->held = false;
+        if (o->activeSelf)
+            MarkActive(*o, true);
+    }
+    for (GameObject* o : roots)
+        if (o->activeInHierarchy)
+            RunActivation(*o);
+}
+
 GameObject* World::Find(std::string_view path) const {
     if (path.empty() || path[0] != '/')
         return nullptr;
@@ -100,8 +112,10 @@ void World::RunCreateAndEnable(Component& c) {
         return;
     if (!c.created) {
         c.created = true;
-        if (c.hasFrameStep)
+        if (c.hasFrameStep) {
+            c.frameIndex = uint32_t(frameList.size());
             frameList.push_back(&c);
+        }
         Guard(c, "OnCreate", [&] { c.OnCreate(); });
     }
     if (c.enabledSelf && !c.enableRan && c.object->activeInHierarchy)
@@ -208,213 +222,6 @@ void World::SetEnabled(Component& c, bool value) {
 void World::AttachComponent(GameObject& o, Component& c) {
     if (o.activeInHierarchy)
         RunCreateAndEnable(c);
-}
-
-// ---- building ----
-
-namespace {
-struct PendingField {
-    Component* component;
-    const FieldAssignment* assignment;
-};
-struct PendingWiring {
-    Component* component;
-    const EventWiring* wiring;
-};
-
-GameObject* FindFrom(GameObject& root, const std::string& path) {
-    // "/RootName/Child/..." where RootName is the build root's own name.
-    std::string_view p = path;
-    if (p.empty() || p[0] != '/')
-        return nullptr;
-    p.remove_prefix(1);
-    auto slash = p.find('/');
-    if (p.substr(0, slash) != root.Name())
-        return nullptr;
-    if (slash == std::string_view::npos)
-        return &root;
-    return root.FindPath(p.substr(slash + 1));
-}
-} // namespace
-
-// Resolves path references against `lookup` (the scene or the template root).
-static bool ResolveValue(const Value& in, Value& out,
-                         const std::function<GameObject*(const std::string&)>& lookup,
-                         std::string& error) {
-    if (auto* p = in.As<PathRef>()) {
-        GameObject* o = lookup(p->path);
-        if (!o) {
-            error = "unresolved path " + p->path;
-            return false;
-        }
-        out = o;
-        return true;
-    }
-    if (auto* a = in.As<Value::Array>()) {
-        Value::Array r(a->size());
-        for (size_t i = 0; i < a->size(); ++i)
-            if (!ResolveValue((*a)[i], r[i], lookup, error))
-                return false;
-        out = std::move(r);
-        return true;
-    }
-    out = in;
-    return true;
-}
-
-static void Wire(World& world, Component& c, const EventWiring& w,
-                 const std::function<GameObject*(const std::string&)>& lookup) {
-    for (const ListenerEntry& entry : w.listeners) {
-        GameObject* target = lookup(entry.target.path);
-        std::string where = std::string(c.TypeName()) + "." + w.field->name;
-        if (!target) {
-            world.Log().Write("Error: " + where + ": unresolved path " + entry.target.path);
-            continue;
-        }
-        Ref<GameObject> targetRef(target);
-        bool hasArg = entry.hasArg;
-        Value arg = entry.arg;
-        if (entry.typeName.empty()) { // the object's own SetActive
-            w.field->wire(&c, [targetRef, hasArg, arg](std::span<const Value> values) {
-                GameObject* o = targetRef.Get();
-                const Value& v = hasArg ? arg : (values.empty() ? arg : values[0]);
-                if (o && v.Is<bool>())
-                    o->SetActive(*v.As<bool>());
-            });
-            continue;
-        }
-        const TypeInfo* type = TypeRegistry::Instance().Find(entry.typeName);
-        Component* comp = type ? target->GetComponent(*type) : nullptr;
-        size_t argc = hasArg ? 1 : (w.field->type.element ? 1 : 0);
-        const MethodInfo* method = type ? type->FindMethod(entry.method, argc) : nullptr;
-        if (!comp || !method) {
-            world.Log().Write("Error: " + where + ": cannot call " + entry.typeName + "." +
-                              entry.method + " on " + entry.target.path);
-            continue;
-        }
-        Ref<Component> compRef(comp);
-        World* wp = &world;
-        w.field->wire(&c, [compRef, method, hasArg, arg, wp](std::span<const Value> values) {
-            Component* target = compRef.Get();
-            if (!target)
-                return;
-            std::string error;
-            if (hasArg)
-                method->invoke(target, std::span<const Value>(&arg, 1), error);
-            else
-                method->invoke(target, values, error);
-            if (!error.empty())
-                wp->Log().Write("Error: " + method->name + ": " + error);
-        });
-    }
-}
-
-static GameObject& BuildTree(World& world, const TemplateNode& node, GameObject* parent,
-                             Scene* scene, std::vector<PendingField>& fields,
-                             std::vector<PendingWiring>& wirings) {
-    GameObject& o = world.CreateObject(node.name, parent, scene);
-    o.SetLocalPosition(node.position);
-    o.SetLocalRotation(node.rotation);
-    o.SetLocalScale(node.scale);
-    o.SetActive(node.active);
-    for (const ComponentEntry& entry : node.components) {
-        if (!entry.type || !entry.type->createComponent)
-            continue;
-        Component* c = o.AddComponent(entry.type->createComponent());
-        c->SetEnabled(entry.enabled);
-        for (auto& f : entry.fields)
-            fields.push_back({c, &f});
-        for (auto& w : entry.events)
-            wirings.push_back({c, &w});
-    }
-    for (const TemplateNode& child : node.children)
-        BuildTree(world, child, &o, nullptr, fields, wirings);
-    return o;
-}
-
-static void ApplyFields(World& world, const std::vector<PendingField>& fields,
-                        const std::vector<PendingWiring>& wirings,
-                        const std::vector<const ComponentEntry*>& configured,
-                        const std::vector<Component*>& configuredComps,
-                        const std::function<GameObject*(const std::string&)>& lookup) {
-    for (auto& pf : fields) {
-        const FieldInfo* f = pf.assignment->field;
-        if (!f || !f->set)
-            continue;
-        std::string error;
-        Value resolved;
-        if (!ResolveValue(pf.assignment->value, resolved, lookup, error) ||
-            !f->set(pf.component, resolved, error)) {
-            world.Log().Write("Error: " + std::string(pf.component->TypeName()) + "." + f->name +
-                              ": " + (error.empty() ? "value of the wrong kind" : error));
-        }
-    }
-    for (auto& pw : wirings)
-        Wire(world, *pw.component, *pw.wiring, lookup);
-    for (size_t i = 0; i < configured.size(); ++i)
-        configured[i]->configure(*configuredComps[i]);
-}
-
-static void CollectConfigured(const TemplateNode& node, GameObject& o,
-                              std::vector<const ComponentEntry*>& entries,
-                              std::vector<Component*>& comps) {
-    size_t ci = 0;
-    for (const ComponentEntry& entry : node.components) {
-        if (!entry.type || !entry.type->createComponent)
-            continue;
-        if (entry.configure) {
-            entries.push_back(&entry);
-            comps.push_back(o.Components()[ci].get());
-        }
-        ++ci;
-    }
-    for (size_t i = 0; i < node.children.size(); ++i)
-        CollectConfigured(node.children[i], *o.Child(i), entries, comps);
-}
-
-GameObject* World::Instantiate(const TemplateNode& node, GameObject* parent, Scene* scene) {
-    std::vector<PendingField> fields;
-    std::vector<PendingWiring> wirings;
-    GameObject& root = BuildTree(*this, node, parent, scene, fields, wirings);
-    std::vector<const ComponentEntry*> entries;
-    std::vector<Component*> comps;
-    CollectConfigured(node, root, entries, comps);
-    ApplyFields(*this, fields, wirings, entries, comps,
-                [&root](const std::string& p) { return FindFrom(root, p); });
-    Spawn(root);
-    return &root;
-}
-
-void World::BuildScene(Scene& scene, const std::vector<TemplateNode>& nodes) {
-    std::vector<PendingField> fields;
-    std::vector<PendingWiring> wirings;
-    std::vector<GameObject*> roots;
-    for (auto& node : nodes)
-        roots.push_back(&BuildTree(*this, node, nullptr, &scene, fields, wirings));
-    std::vector<const ComponentEntry*> entries;
-    std::vector<Component*> comps;
-    for (size_t i = 0; i < nodes.size(); ++i)
-        CollectConfigured(nodes[i], *roots[i], entries, comps);
-    auto lookup = [&scene](const std::string& p) -> GameObject* {
-        std::string_view v = p;
-        if (v.empty() || v[0] != '/')
-            return nullptr;
-        v.remove_prefix(1);
-        auto slash = v.find('/');
-        for (auto& r : scene.Roots()) {
-            if (r->Name() != v.substr(0, slash))
-                continue;
-            if (slash == std::string_view::npos)
-                return r.get();
-            if (auto* f = r->FindPath(v.substr(slash + 1)))
-                return f;
-        }
-        return nullptr;
-    };
-    ApplyFields(*this, fields, wirings, entries, comps, lookup);
-    // Every object exists before any step runs.
-    for (GameObject* r : roots)
-        Spawn(*r);
 }
 
 // ---- the frame ----
@@ -530,26 +337,44 @@ void World::RunDestroySteps(GameObject& o) {
 }
 
 void World::Forget(Component& c) {
-    if (c.hasFrameStep && c.created) {
-        auto it = std::find(frameList.begin(), frameList.end(), &c);
-        if (it != frameList.end()) {
-            *it = nullptr;
-            frameListHasHoles = true;
-        }
+    if (c.hasFrameStep && c.created && c.frameIndex < frameList.size() &&
+        frameList[c.frameIndex] == &c) {
+        frameList[c.frameIndex] = nullptr;
+        frameListHasHoles = true;
     }
 }
 
-static void DetachFromParent(GameObject& o, std::vector<std::unique_ptr<GameObject>>& out) {
-    auto& siblings =
-        o.Parent() ? const_cast<std::vector<std::unique_ptr<GameObject>>&>(o.Parent()->Children())
-                   : const_cast<std::vector<std::unique_ptr<GameObject>>&>(o.GetScene()->Roots());
-    for (auto it = siblings.begin(); it != siblings.end(); ++it) {
-        if (it->get() == &o) {
-            out.push_back(std::move(*it));
-            siblings.erase(it);
-            return;
+namespace {
+// Moves the marked entries of each list out in one pass per list, so a flush of n objects costs
+// O(n) however many siblings they had.
+template <class T, class Owner>
+void MoveOutMarked(std::vector<std::vector<std::unique_ptr<T>>*>& lists,
+                   std::vector<std::unique_ptr<T>>& out, Owner&& marked) {
+    std::sort(lists.begin(), lists.end());
+    lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+    for (auto* list : lists) {
+        auto keep = list->begin();
+        for (auto it = list->begin(); it != list->end(); ++it) {
+            if (marked(**it))
+                out.push_back(std::move(*it));
+            else
+                *keep++ = std::move(*it);
         }
+        list->erase(keep, list->end());
     }
+}
+} // namespace
+
+void World::CompactFrameList() {
+    size_t keep = 0;
+    for (Component* c : frameList) {
+        if (!c)
+            continue;
+        c->frameIndex = uint32_t(keep);
+        frameList[keep++] = c;
+    }
+    frameList.resize(keep);
+    frameListHasHoles = false;
 }
 
 void World::FlushDestructions() {
@@ -567,27 +392,25 @@ void World::FlushDestructions() {
                 RunDestroySteps(*c);
             }
         }
+        std::vector<std::vector<std::unique_ptr<GameObject>>*> objectLists;
+        std::vector<std::vector<std::unique_ptr<Component>>*> componentLists;
         for (HandleId id : batch) {
             Handleable* h = HandleTable::Instance().Resolve(id);
             if (auto* o = dynamic_cast<GameObject*>(h)) {
-                DetachFromParent(*o, deadObjects);
+                o->detaching = true;
+                objectLists.push_back(o->parent ? &o->parent->children : &o->GetScene()->roots);
             } else if (auto* c = dynamic_cast<Component*>(h)) {
-                auto& list = c->object->components;
-                for (auto it = list.begin(); it != list.end(); ++it) {
-                    if (it->get() == c) {
-                        deadComponents.push_back(std::move(*it));
-                        list.erase(it);
-                        break;
-                    }
-                }
+                c->detaching = true;
+                componentLists.push_back(&c->object->components);
             }
         }
+        MoveOutMarked(objectLists, deadObjects, [](const GameObject& o) { return o.detaching; });
+        MoveOutMarked(componentLists, deadComponents,
+                      [](const Component& c) { return c.detaching; });
         // Freed last: every destruction step of the batch could still reach its neighbours.
     }
-    if (frameListHasHoles) {
-        frameList.erase(std::remove(frameList.begin(), frameList.end(), nullptr), frameList.end());
-        frameListHasHoles = false;
-    }
+    if (frameListHasHoles)
+        CompactFrameList();
 }
 
 void World::DestroyAllScenes() {

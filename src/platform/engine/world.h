@@ -10,6 +10,7 @@
 #include "platform/engine/debug_log.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/preferences.h"
+#include "platform/engine/ref.h"
 #include "platform/engine/routine_scheduler.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
@@ -42,13 +43,15 @@ public:
                              Scene* scene = nullptr);
     // Releases a held object and runs the lifecycle steps of its tree.
     void Spawn(GameObject& object);
-    // Builds a template's tree under `parent` (or as a root of `scene`), resolves its references
-    // from the template's root, then runs the steps: the instance keeps the template's placement.
+    // Releases held roots together: all are active before the first of their steps runs.
+    void SpawnAll(std::span<GameObject* const> roots);
+    // Building (world_building.cpp): a template's tree under `parent` (or as a root of `scene`),
+    // its references resolved from the template's root, then its steps; it keeps its placement.
     GameObject* Instantiate(const TemplateNode& node, GameObject* parent, Scene* scene = nullptr);
     GameObject* Instantiate(const Template& t, GameObject* parent) {
         return Instantiate(t.root, parent);
     }
-    // Builds a whole scene's roots held, resolves paths from the scene root, then spawns them all.
+    // A whole scene: every object made and its paths resolved, then the steps of all roots.
     void BuildScene(Scene& scene, const std::vector<TemplateNode>& roots);
     // "/Root/Child" across the open scenes; the first match in hierarchy order.
     GameObject* Find(std::string_view path) const;
@@ -68,6 +71,8 @@ public:
     SceneManager& SceneLoader() { return sceneManager; }
     RoutineScheduler& Routines() { return routines; }
     RemoteContent* Remote() const { return remote; }
+    // The object a pointer press began on, over its collider, until the pointer is released.
+    Ref<GameObject>& PointerPressed() { return pointerPressed; }
     void SetRemote(RemoteContent* r) { remote = r; }
 
     // Phase hooks of the host (the `folio` command, tests).
@@ -113,6 +118,7 @@ private:
     void RunDestroySteps(GameObject& o);
     void RunDestroySteps(Component& c);
     void Forget(Component& c);
+    void CompactFrameList();
     template <class F> void Guard(Component& c, const char* step, F&& f);
 
     double fixedDt;
@@ -131,6 +137,7 @@ private:
     SceneManager sceneManager;
     RoutineScheduler routines;
     RemoteContent* remote = nullptr;
+    Ref<GameObject> pointerPressed;
 };
 
 template <class T> T* GameObject::AddComponent() {
