@@ -26,7 +26,6 @@ void BookBackground::Register(TypeBuilder<BookBackground>& t) {
     t.Field("pagePlayer", &BookBackground::pagePlayer);
     t.Field("contentSpriteRenderer", &BookBackground::contentSpriteRenderer);
     t.Field("spritePages", &BookBackground::spritePages);
-    t.Method<&BookBackground::OnIndexPage>("OnIndexPage");
 }
 
 } // namespace folio

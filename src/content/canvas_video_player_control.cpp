@@ -12,7 +12,7 @@ void CanvasVideoPlayerControl::OnCreate() {
 
 void CanvasVideoPlayerControl::OnEnable() {
     if (VideoPlayer* player = targetVideoPlayer.Get()) {
-        player->clip = videoClip;
+        player->SetClip(videoClip);
         player->Play();
     }
     StartSubUpdate();

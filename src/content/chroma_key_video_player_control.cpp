@@ -5,9 +5,9 @@ namespace folio {
 // The shadow player gets the clip even when its object is about to go.
 void ChromaKeyVideoPlayerControl::OnFirstFrame() {
     if (VideoPlayer* player = targetVideoPlayer.Get())
-        player->clip = videoClip;
+        player->SetClip(videoClip);
     if (VideoPlayer* shadow = shadowVideoPlayer.Get())
-        shadow->clip = videoClip;
+        shadow->SetClip(videoClip);
     if (!isShadow)
         if (GameObject* shadow = shadowVideo.Get())
             shadow->Destroy();

@@ -50,8 +50,6 @@ void CreateGameObjectFromPrefab::Register(TypeBuilder<CreateGameObjectFromPrefab
     t.Field("prefabGameObject", &CreateGameObjectFromPrefab::prefabGameObject);
     t.Field("obj", &CreateGameObjectFromPrefab::obj, false);
     t.Field("targetEventRelay", &CreateGameObjectFromPrefab::targetEventRelay, false);
-    t.Method<&CreateGameObjectFromPrefab::OnTargetFound>("OnTargetFound");
-    t.Method<&CreateGameObjectFromPrefab::OnTargetLost>("OnTargetLost");
 }
 
 } // namespace folio

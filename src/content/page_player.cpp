@@ -73,12 +73,9 @@ bool PagePlayer::TryInstantiatePage(int index) {
 void PagePlayer::StripArComponents(GameObject& copy) {
     if (auto* target = copy.GetComponent<ImageTarget>())
         target->Destroy();
-    if (auto* relay = copy.GetComponent<TargetEventRelay>()) {
-        // A copy made before the first frame would still see its relay's first step this frame,
-        // which hides the copy as a target not in view; a disabled relay takes no step.
-        relay->SetEnabled(false);
+    // A relay queued for destruction takes no first step, so it never hides the copy.
+    if (auto* relay = copy.GetComponent<TargetEventRelay>())
         relay->Destroy();
-    }
     std::vector<ArVirtualButton*> buttons;
     copy.GetComponentsInChildren(buttons);
     for (ArVirtualButton* button : buttons) {
@@ -136,8 +133,6 @@ void PagePlayer::Register(TypeBuilder<PagePlayer>& t) {
     t.Property("INDEX_PAGE_PLAYER",
                [](const PagePlayer&) { return std::string(INDEX_PAGE_PLAYER); });
     t.Property("START_PAGE_NUMBER", [](const PagePlayer&) { return START_PAGE_NUMBER; });
-    t.Method<&PagePlayer::OnClickBackPageButton>("OnClickBackPageButton");
-    t.Method<&PagePlayer::OnClickNextPageButton>("OnClickNextPageButton");
 }
 
 } // namespace folio

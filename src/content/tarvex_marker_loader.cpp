@@ -8,54 +8,23 @@ void TarvexMarkerLoader::OnCreate() {
         isError = true;
         return;
     }
-    for (size_t i = 0; i < targetEventRelays.size(); ++i) {
-        TargetEventRelay* relay = targetEventRelays[i].Get();
-        if (!relay)
-            continue;
-        auto& record = *listeners.emplace_back(
-            std::make_unique<IndexListener>(IndexListener{this, static_cast<int>(i)}));
-        relay->OnTargetFound.AddListener(Listener<>::Of<&IndexListener::Found>(&record, this));
-        relay->OnTargetLost.AddListener(Listener<>::Of<&IndexListener::Lost>(&record, this));
-    }
+    ListenToRelays(*this, targetEventRelays, listeners);
 }
 
 // Clears every code-added listener of the listed relays, not only the loader's own.
 void TarvexMarkerLoader::OnDestroy() {
-    if (isError)
-        return;
-    for (auto& ref : targetEventRelays) {
-        if (TargetEventRelay* relay = ref.Get()) {
-            relay->OnTargetFound.Clear();
-            relay->OnTargetLost.Clear();
-        }
-    }
+    if (!isError)
+        ClearRelays(targetEventRelays);
 }
 
-GameObject* TarvexMarkerLoader::CurrentModel() const {
-    GameObject* model = obj.Get();
-    return model && !model->IsDestroyQueued() ? model : nullptr;
-}
-
-void TarvexMarkerLoader::DestroyModel() {
-    if (GameObject* model = CurrentModel())
-        model->Destroy();
-    obj.Reset();
-}
-
-// Reached through the per-index listeners; a call by name with a foreign index is ignored.
-bool TarvexMarkerLoader::Listed(int index) const {
-    return !isError && index >= 0 && static_cast<size_t>(index) < targetEventRelays.size() &&
-           static_cast<size_t>(index) < modelPrefabs.size();
-}
-
+// A model destroyed earlier in this frame is still the current model until the frame ends, so a
+// found report of its own target in the same frame makes no second one.
 void TarvexMarkerLoader::OnTargetFound(int index) {
-    if (!Listed(index))
-        return;
     OnTargetFoundAll.Raise();
-    if (CurrentModel()) {
+    if (GameObject* model = obj.Get()) {
         if (Keeps(index))
             return;
-        DestroyModel();
+        model->Destroy();
     }
     const auto& prefab = modelPrefabs[static_cast<size_t>(index)];
     TargetEventRelay* relay = targetEventRelays[static_cast<size_t>(index)].Get();
@@ -70,11 +39,9 @@ void TarvexMarkerLoader::OnTargetFound(int index) {
 }
 
 void TarvexMarkerLoader::OnTargetLost(int index) {
-    if (!Listed(index))
-        return;
     OnTargetLostAll.Raise();
-    if (CurrentModel() && !Keeps(index))
-        DestroyModel();
+    if (GameObject* model = obj.Get(); model && !Keeps(index))
+        model->Destroy();
 }
 
 void TarvexMarkerLoader::Register(TypeBuilder<TarvexMarkerLoader>& t) {
@@ -86,8 +53,6 @@ void TarvexMarkerLoader::Register(TypeBuilder<TarvexMarkerLoader>& t) {
     t.Field("obj", &TarvexMarkerLoader::obj, false);
     t.Field("oldIndex", &TarvexMarkerLoader::oldIndex, false);
     t.Field("isError", &TarvexMarkerLoader::isError, false);
-    t.Method<&TarvexMarkerLoader::OnTargetFound>("OnTargetFound");
-    t.Method<&TarvexMarkerLoader::OnTargetLost>("OnTargetLost");
 }
 
 } // namespace folio

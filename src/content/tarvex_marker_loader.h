@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ar/image_target.h"
+#include "platform/ar/relay_listeners.h"
 #include "platform/engine/world.h"
 
 #include <memory>
@@ -28,23 +29,13 @@ protected:
     void OnDestroy() override;
 
 private:
-    // Binds one relay's reports to its index; the relay's events hold it, the loader owns it.
-    struct IndexListener {
-        TarvexMarkerLoader* loader;
-        int index;
-        void Found() { loader->OnTargetFound(index); }
-        void Lost() { loader->OnTargetLost(index); }
-    };
+    friend struct IndexListener<TarvexMarkerLoader>;
 
     void OnTargetFound(int index);
     void OnTargetLost(int index);
-    bool Listed(int index) const;
-    // The shown model, unless it is already on its way out this frame.
-    GameObject* CurrentModel() const;
-    void DestroyModel();
     bool Keeps(int index) const { return !isLostMarkerModelDestroy && index == oldIndex; }
 
-    std::vector<std::unique_ptr<IndexListener>> listeners;
+    std::vector<std::unique_ptr<IndexListener<TarvexMarkerLoader>>> listeners;
 };
 
 } // namespace folio

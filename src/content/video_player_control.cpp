@@ -13,7 +13,7 @@ void VideoPlayerControl::OnEnable() {
         audio->Stop();
     }
     if (VideoPlayer* player = targetVideoPlayer.Get())
-        player->clip = videoClip;
+        player->SetClip(videoClip);
     StartSubUpdate();
 }
 

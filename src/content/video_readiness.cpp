@@ -24,7 +24,7 @@ TimedRoutine VideoReadiness::SubUpdate(uint64_t period) {
     if (double wait = FirstWait(); wait > 0)
         co_await WaitSeconds(wait);
     VideoPlayer* player = targetVideoPlayer.Get();
-    if (player && player->clip) {
+    if (player && player->Clip()) {
         while (player && !player->IsPrepared()) {
             co_await WaitFrame();
             player = targetVideoPlayer.Get();

@@ -1,6 +1,6 @@
 #include "effects/alpha_appearance.h"
 
-#include "effects/own_routine.h"
+#include "platform/engine/own_routine.h"
 
 #include <algorithm>
 #include <string>

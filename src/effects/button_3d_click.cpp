@@ -8,7 +8,6 @@ void Button3DClick::OnPointerClick() {
 
 void Button3DClick::Register(TypeBuilder<Button3DClick>& t) {
     t.Field("OnClick", &Button3DClick::OnClick);
-    t.Method<&Button3DClick::OnPointerClick>("OnPointerClick");
 }
 
 } // namespace folio

@@ -41,7 +41,6 @@ void DoubleButton::Register(TypeBuilder<DoubleButton>& t) {
     t.Field("OnClickStateB", &DoubleButton::OnClickStateB);
     t.Field("isState", &DoubleButton::isState, false);
     t.Property("IsState", [](const DoubleButton& d) { return d.IsState(); });
-    t.Method<&DoubleButton::OnClickButton>("OnClickButton");
 }
 
 } // namespace folio

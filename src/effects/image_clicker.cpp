@@ -1,6 +1,6 @@
 #include "effects/image_clicker.h"
 
-#include "effects/own_routine.h"
+#include "platform/engine/own_routine.h"
 
 #include <algorithm>
 
@@ -129,7 +129,6 @@ void ImageClicker::Register(TypeBuilder<ImageClicker>& t) {
     t.Property("SENS", [](const ImageClicker&) { return SENS; });
     t.Property("imageClicker", [](const ImageClicker&) { return imageClicker; });
     t.Method<&ImageClicker::ResetState>("ResetState");
-    t.Method<&ImageClicker::OnClickButton>("OnClickButton");
 }
 
 } // namespace folio

@@ -1,6 +1,6 @@
 #include "effects/scale_model_click.h"
 
-#include "effects/own_routine.h"
+#include "platform/engine/own_routine.h"
 
 #include <algorithm>
 
@@ -83,7 +83,6 @@ void ScaleModelClick::Register(TypeBuilder<ScaleModelClick>& t) {
     t.Field("startScale", &ScaleModelClick::startScale, false);
     t.Field("finishScale", &ScaleModelClick::finishScale, false);
     t.Property("SENS", [](const ScaleModelClick&) { return SENS; });
-    t.Method<&ScaleModelClick::OnClickButton>("OnClickButton");
 }
 
 } // namespace folio

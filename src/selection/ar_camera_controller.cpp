@@ -48,7 +48,6 @@ void ARCameraController::Register(TypeBuilder<ARCameraController>& t) {
     t.Field("tarvexBehaviour", &C::tarvexBehaviour, false);
     t.Field("errorHandler", &C::errorHandler, false);
     t.Property("TIME_WAIT", [](const C&) { return TIME_WAIT; });
-    t.Method<&C::Active>("Active");
 }
 
 } // namespace folio

@@ -19,7 +19,6 @@ void ExitAppButton::OnClickExitAppButton() {
 
 void ExitAppButton::Register(TypeBuilder<ExitAppButton>& t) {
     t.Field("exitAppButton", &ExitAppButton::exitAppButton);
-    t.Method<&ExitAppButton::OnClickExitAppButton>("OnClickExitAppButton");
 }
 
 } // namespace folio

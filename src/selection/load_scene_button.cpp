@@ -23,7 +23,6 @@ void LoadSceneButton::Register(TypeBuilder<LoadSceneButton>& t) {
     t.Field("clickButton", &LoadSceneButton::clickButton);
     t.Field("NameLoadScene", &LoadSceneButton::NameLoadScene);
     t.Field("asyncOperation", &LoadSceneButton::asyncOperation, false);
-    t.Method<&LoadSceneButton::OnClick>("OnClick");
 }
 
 } // namespace folio

@@ -28,7 +28,6 @@ void ProgressController::Register(TypeBuilder<ProgressController>& t) {
     t.Field("startSceneAddressLoader", &ProgressController::startSceneAddressLoader);
     t.Field("percentComplete", &ProgressController::percentComplete);
     t.Field("progressBar", &ProgressController::progressBar);
-    t.Method<&ProgressController::SetProgress>("SetProgress");
 }
 
 } // namespace folio

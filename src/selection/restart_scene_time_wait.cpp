@@ -41,7 +41,6 @@ void RestartSceneTimeWait::Register(TypeBuilder<RestartSceneTimeWait>& t) {
     t.Field("coroutine", &R::coroutine);
     t.Field("asyncOperation", &R::asyncOperation, false);
     t.Method<&R::RestartSceneTime>("RestartSceneTime");
-    t.Method<&R::ActionRestartSceneTimeWait>("ActionRestartSceneTimeWait");
 }
 
 } // namespace folio

@@ -135,8 +135,6 @@ void StartSceneAddressLoader::Register(TypeBuilder<StartSceneAddressLoader>& t) 
     t.Method<static_cast<void (L::*)(std::string)>(&L::Load)>("Load");
     t.Method<&L::StartLoading>("StartLoading");
     t.Method<&L::StopLoading>("StopLoading");
-    t.Method<&L::iSConectEnternet>("iSConectEnternet");
-    t.Method<&L::InfoUpdate>("InfoUpdate");
 }
 
 } // namespace folio::StowixSceneLoader

@@ -95,9 +95,6 @@ void StartSelectionBook::Register(TypeBuilder<StartSelectionBook>& t) {
     t.Field("obj", &S::obj, false);
     t.Field("oldIndex", &S::oldIndex, false);
     t.Field("isError", &S::isError, false);
-    t.Method<&S::OnTargetFound>("OnTargetFound");
-    t.Method<&S::OnTargetLost>("OnTargetLost");
-    t.Method<&S::startSceneAsyncLoad>("startSceneAsyncLoad");
 }
 
 } // namespace folio

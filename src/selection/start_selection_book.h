@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/ar/image_target.h"
+#include "platform/ar/relay_listeners.h"
 #include "platform/engine/world.h"
 #include "selection/name_scene_address.h"
-#include "selection/relay_listeners.h"
 #include "selection/start_scene_address_loader.h"
 
 #include <memory>
@@ -43,7 +43,6 @@ private:
     // Makes the model of cover `index`; returns what names its scene, if anything does.
     const NameSceneAddress* MakeModel(int index);
     void StartLoad(const std::string& sceneName);
-    void DestroyModel();
 
     std::vector<std::unique_ptr<IndexListener<StartSelectionBook>>> listeners;
 };

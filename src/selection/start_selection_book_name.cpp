@@ -61,9 +61,6 @@ void StartSelectionBookName::Register(TypeBuilder<StartSelectionBookName>& t) {
     t.Field("OnStartLoadScene", &S::OnStartLoadScene);
     t.Field("OnStartLoadAddressScene", &S::OnStartLoadAddressScene);
     t.Field("asyncOperation", &S::asyncOperation, false);
-    t.Method<&S::OnTargetFound>("OnTargetFound");
-    t.Method<&S::OnTargetLost>("OnTargetLost");
-    t.Method<&S::startSceneAsyncLoad>("startSceneAsyncLoad");
 }
 
 } // namespace folio

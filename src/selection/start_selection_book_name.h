@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/ar/image_target.h"
+#include "platform/ar/relay_listeners.h"
 #include "platform/engine/world.h"
-#include "selection/relay_listeners.h"
 #include "selection/start_scene_address_loader.h"
 
 #include <memory>

@@ -52,9 +52,6 @@ void ArVirtualButtonActivator::OnTargetLost() {
 void ArVirtualButtonActivator::Register(TypeBuilder<ArVirtualButtonActivator>& t) {
     t.Field("arVirtualButtons", &ArVirtualButtonActivator::arVirtualButtons, false);
     t.Field("targetEventRelay", &ArVirtualButtonActivator::targetEventRelay, false);
-    t.Method<&ArVirtualButtonActivator::ActiveVB>("ActiveVB");
-    t.Method<&ArVirtualButtonActivator::OnTargetFound>("OnTargetFound");
-    t.Method<&ArVirtualButtonActivator::OnTargetLost>("OnTargetLost");
 }
 
 } // namespace folio

@@ -43,8 +43,6 @@ void HelperButtonActivator::Register(TypeBuilder<HelperButtonActivator>& t) {
     t.Property("OnTargetLostEvent", [](const HelperButtonActivator&) {
         return static_cast<int>(OnTargetLostEvent.RaiseCount());
     });
-    t.Method<&HelperButtonActivator::OnTargetFound>("OnTargetFound");
-    t.Method<&HelperButtonActivator::OnTargetLost>("OnTargetLost");
 }
 
 } // namespace folio

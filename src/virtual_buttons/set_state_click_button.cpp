@@ -41,8 +41,6 @@ void SetStateClickButton::Register(TypeBuilder<SetStateClickButton>& t) {
     });
     t.Property("StateClickButton",
                [](const SetStateClickButton& s) { return s.StateClickButton(); });
-    t.Method<&SetStateClickButton::OnClickStateManualButton>("OnClickStateManualButton");
-    t.Method<&SetStateClickButton::OnClickStateVirtualButton>("OnClickStateVirtualButton");
 }
 
 } // namespace folio

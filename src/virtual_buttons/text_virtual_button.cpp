@@ -32,7 +32,6 @@ void TextVirtualButton::Register(TypeBuilder<TextVirtualButton>& t) {
     t.Field("nameText", &TextVirtualButton::nameText);
     t.Field("text", &TextVirtualButton::text);
     t.Field("objCanvas", &TextVirtualButton::objCanvas);
-    t.Method<&TextVirtualButton::OnValueChangedToggleHelper>("OnValueChangedToggleHelper");
 }
 
 } // namespace folio

@@ -67,9 +67,6 @@ void ToggleHelper::Register(TypeBuilder<ToggleHelper>& t) {
     t.Property(
         "Interactable", [](const ToggleHelper& h) { return h.Interactable(); },
         [](ToggleHelper& h, bool v) { h.SetInteractable(v); });
-    t.Method<&ToggleHelper::OnValueChanged>("OnValueChanged");
-    t.Method<&ToggleHelper::OnTargetFound>("OnTargetFound");
-    t.Method<&ToggleHelper::OnTargetLost>("OnTargetLost");
 }
 
 } // namespace folio

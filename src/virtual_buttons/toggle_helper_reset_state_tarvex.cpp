@@ -28,7 +28,6 @@ void ToggleHelperResetStateTarvex::OnTargetLost() {
 
 void ToggleHelperResetStateTarvex::Register(TypeBuilder<ToggleHelperResetStateTarvex>& t) {
     t.Field("targetEventRelay", &ToggleHelperResetStateTarvex::targetEventRelay, false);
-    t.Method<&ToggleHelperResetStateTarvex::OnTargetLost>("OnTargetLost");
 }
 
 } // namespace folio

@@ -82,11 +82,6 @@ void ToggleVirtual::Register(TypeBuilder<ToggleVirtual>& t) {
     t.Property(
         "IsActive", [](const ToggleVirtual& v) { return v.IsActive(); },
         [](ToggleVirtual& v, bool value) { v.SetIsActive(value); });
-    t.Method<&ToggleVirtual::View>("View");
-    t.Method<&ToggleVirtual::ViewActive>("ViewActive");
-    t.Method<&ToggleVirtual::OnClickButton>("OnClickButton");
-    t.Method<&ToggleVirtual::OnTargetFound>("OnTargetFound");
-    t.Method<&ToggleVirtual::OnTargetLost>("OnTargetLost");
 }
 
 } // namespace folio

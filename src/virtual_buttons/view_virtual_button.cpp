@@ -1,5 +1,6 @@
 #include "virtual_buttons/view_virtual_button.h"
 
+#include "platform/engine/own_routine.h"
 #include "platform/engine/world.h"
 
 #include <algorithm>
@@ -25,11 +26,16 @@ void ViewVirtualButton::OnDisable() {
     StopCoroutine();
 }
 
+// A listener of OnEvent that calls On() again asks for what is already starting: it is dropped, as
+// ImageClicker drops a reset from inside its own reset. Each routine names itself in `coroutine`
+// before it raises its event, so a light restarted by a listener leaves exactly one routine.
 void ViewVirtualButton::On() {
-    if (!CanLight())
+    if (!CanLight() || lighting)
         return;
+    lighting = true;
     StopCoroutine();
-    coroutine = StartRoutine(SubPlus());
+    StartRoutine(SubPlus());
+    lighting = false;
 }
 
 void ViewVirtualButton::StopCoroutine() {
@@ -52,7 +58,11 @@ void ViewVirtualButton::WriteBlend(float t) {
 
 // The fade goes on from the kept timeCounter: a second On() continues from the current level.
 TimedRoutine ViewVirtualButton::SubPlus() {
+    RoutineHandle self = co_await CurrentRoutine{};
+    coroutine = self;
     OnEvent.Raise();
+    if (coroutine != self)
+        co_return;
     while (setting && timeCounter <= setting->timeFede) {
         timeCounter += GetWorld().DeltaTime();
         WriteBlend(timeCounter);
@@ -60,11 +70,15 @@ TimedRoutine ViewVirtualButton::SubPlus() {
     }
     co_await WaitSeconds(setting ? setting->timeActive : 0);
     StopCoroutine();
-    coroutine = StartRoutine(SubMinus());
+    StartRoutine(SubMinus());
 }
 
 TimedRoutine ViewVirtualButton::SubMinus() {
+    RoutineHandle self = co_await CurrentRoutine{};
+    coroutine = self;
     OffEvent.Raise();
+    if (coroutine != self)
+        co_return;
     timeCounter = setting ? setting->timeFede : 0;
     while (timeCounter >= 0) {
         timeCounter -= GetWorld().DeltaTime();

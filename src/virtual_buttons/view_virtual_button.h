@@ -46,6 +46,8 @@ private:
     void WriteColor(Color c);
     void WriteBlend(float t);
     void StopCoroutine();
+
+    bool lighting = false; // inside On(): a nested request is the same request
 };
 
 } // namespace folio

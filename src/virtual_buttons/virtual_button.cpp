@@ -83,9 +83,14 @@ void VirtualButton::OnSetStateClickButton(StateClickButton stateClick) {
     stateClickButton = stateClick;
 }
 
-void VirtualButton::OnClickVirtualButton(Ref<ArVirtualButton>) {
-    if (isPressed)
+// A press whose release was swallowed by a lost page is not waiting for anything any more.
+void VirtualButton::OnClickVirtualButton(Ref<ArVirtualButton> pressed) {
+    ArVirtualButton* ar = pressed.Get();
+    bool releasedSilently = ar && ar->SilentReleases() != silentReleasesAtPress;
+    if (isPressed && !releasedSilently)
         return;
+    if (ar)
+        silentReleasesAtPress = ar->SilentReleases();
     OnClick.Raise();
     OnClickVirtualButtonEvent.Raise(this);
     isPressed = true;
@@ -116,13 +121,6 @@ void VirtualButton::Register(TypeBuilder<VirtualButton>& t) {
     t.Property("OffClickVirtualButtonEvent", [](const VirtualButton&) {
         return static_cast<int>(OffClickVirtualButtonEvent.RaiseCount());
     });
-    t.Method<&VirtualButton::SetStateClick>("SetStateClick");
-    t.Method<&VirtualButton::Unsubscriber>("Unsubscriber");
-    t.Method<&VirtualButton::OnClickVirtualButton>("OnClickVirtualButton");
-    t.Method<&VirtualButton::OffClickVirtualButton>("OffClickVirtualButton");
-    t.Method<&VirtualButton::OnManualClickButton>("OnManualClickButton");
-    t.Method<&VirtualButton::OnValueChangedToggleVirtual>("OnValueChangedToggleVirtual");
-    t.Method<&VirtualButton::OnSetStateClickButton>("OnSetStateClickButton");
 }
 
 } // namespace folio

@@ -47,6 +47,7 @@ private:
     void OnSetStateClickButton(StateClickButton stateClick);
 
     bool followsToggleVirtual = false;
+    uint32_t silentReleasesAtPress = 0;
 };
 
 } // namespace folio

@@ -68,8 +68,9 @@ void VirtualButtonEventManager::OffClickVirtualButton(Ref<VirtualButton>) {}
 
 void VirtualButtonEventManager::PlayAudioClip(Ref<VirtualButton> virtualButton) {
     trackOnlyVirtualButton.Add(virtualButton.Get());
-    // The wait counts from the first collected press; a manager that is off starts none.
-    if (coroutine || !IsActiveAndEnabled())
+    // The wait counts from the first collected press. Only an inactive object cannot run one; a
+    // disabled manager on an active object still starts it.
+    if (coroutine || !Object().ActiveInHierarchy())
         return;
     coroutine = StartRoutine(SubUpdate());
 }
@@ -118,12 +119,6 @@ void VirtualButtonEventManager::Register(TypeBuilder<VirtualButtonEventManager>&
     t.Field("coroutine", &Manager::coroutine);
     t.Property("trackOnlyVirtualButton",
                [](const Manager& m) { return m.trackOnlyVirtualButton.virtualButtons; });
-    t.Method<&Manager::OnClickVirtualButton>("OnClickVirtualButton");
-    t.Method<&Manager::OffClickVirtualButton>("OffClickVirtualButton");
-    t.Method<&Manager::OnTargetLost>("OnTargetLost");
-    t.Method<&Manager::OnIndexPage>("OnIndexPage");
-    t.Method<&Manager::PlayAudioClip>("PlayAudioClip");
-    t.Method<&Manager::Play>("Play");
 }
 
 } // namespace folio
