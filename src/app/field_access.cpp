@@ -17,8 +17,22 @@ int ColorComponent(const std::string& m) {
     return m == "r" ? 0 : m == "g" ? 1 : m == "b" ? 2 : m == "a" ? 3 : -1;
 }
 
+// Vectors and colours are arrays of floats too: [1] is y, [3] is alpha.
+size_t FloatCount(FieldKind kind) {
+    return kind == FieldKind::Vector3 ? 3 : kind == FieldKind::Color ? 4 : 0;
+}
+
 bool StepType(const FieldType& in, const ValueStep& step, FieldType& out, std::string& error) {
     if (step.index) {
+        if (size_t n = FloatCount(in.kind)) {
+            if (*step.index >= n) {
+                error = in.Describe() + " has no entry [" + std::to_string(*step.index) + "] (" +
+                        std::to_string(n) + " entries)";
+                return false;
+            }
+            out = FieldType{FieldKind::Float};
+            return true;
+        }
         if (in.kind != FieldKind::Array || !in.element) {
             error = in.Describe() + " has no entries";
             return false;
@@ -39,7 +53,30 @@ bool StepType(const FieldType& in, const ValueStep& step, FieldType& out, std::s
     return true;
 }
 
+// The floats of a vector or colour value, or none.
+size_t Floats(const Value& v, float* out) {
+    if (auto* x = v.As<Vector3>()) {
+        out[0] = x->x, out[1] = x->y, out[2] = x->z;
+        return 3;
+    }
+    if (auto* c = v.As<Color>()) {
+        out[0] = c->r, out[1] = c->g, out[2] = c->b, out[3] = c->a;
+        return 4;
+    }
+    return 0;
+}
+
 bool Step(const Value& in, const ValueStep& step, Value& out, std::string& error) {
+    float parts[4];
+    if (size_t n = Floats(in, parts); step.index && n) {
+        if (*step.index >= n) {
+            error = "no entry [" + std::to_string(*step.index) + "] (" + std::to_string(n) +
+                    " entries)";
+            return false;
+        }
+        out = parts[*step.index];
+        return true;
+    }
     if (step.index) {
         auto* a = in.As<Value::Array>();
         if (!a || *step.index >= a->size()) {
@@ -80,6 +117,21 @@ bool Replace(Value& base, const std::vector<ValueStep>& steps, size_t at, const 
         return true;
     }
     const ValueStep& step = steps[at];
+    float f = value.IsNumber() ? static_cast<float>(value.Number()) : 0.f;
+    if (auto* v = base.As<Vector3>(); v && step.index && *step.index < 3) {
+        Vector3 x = *v;
+        float* parts[] = {&x.x, &x.y, &x.z};
+        *parts[*step.index] = f;
+        base = x;
+        return true;
+    }
+    if (auto* c = base.As<Color>(); c && step.index && *step.index < 4) {
+        Color x = *c;
+        float* parts[] = {&x.r, &x.g, &x.b, &x.a};
+        *parts[*step.index] = f;
+        base = x;
+        return true;
+    }
     if (step.index) {
         auto* a = base.As<Value::Array>();
         if (!a || *step.index >= a->size()) {
@@ -105,7 +157,6 @@ bool Replace(Value& base, const std::vector<ValueStep>& steps, size_t at, const 
         base = std::shared_ptr<const Record>(std::move(copy));
         return true;
     }
-    float f = value.IsNumber() ? static_cast<float>(value.Number()) : 0.f;
     if (auto* v = base.As<Vector3>(); v && VectorComponent(step.member) >= 0) {
         Vector3 x = *v;
         float* parts[] = {&x.x, &x.y, &x.z};

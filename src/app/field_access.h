@@ -1,5 +1,6 @@
 // `Type.field` as scripts name it, going on into the value: `MeshRenderer.material._TintColor`,
-// `Type.list[2]`, `Transform.localPosition.y`. "Transform" is the pseudo-type of every object.
+// `Type.list[2]`, `Transform.localPosition.y` or `[1]`, `material._Color[3]`. "Transform" is the
+// pseudo-type of every object.
 #pragma once
 
 #include "platform/engine/game_object.h"

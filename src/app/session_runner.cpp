@@ -173,6 +173,10 @@ bool SessionRunner::RunInput(const SessionCommand& c, std::string& error) {
         world.Prefs().DeleteKey(c.name);
         return true;
     }
+    if (c.kind == CommandKind::PointerUp && c.path.empty()) {
+        PointerUp(world, nullptr);
+        return true;
+    }
     GameObject* o = world.Find(c.path);
     if (!o) {
         error = "no object " + c.path;
@@ -189,8 +193,14 @@ bool SessionRunner::RunInput(const SessionCommand& c, std::string& error) {
         auto* target = o->GetComponent<ImageTarget>();
         if (!need(target, "ImageTarget"))
             return false;
-        if (ArCamera::ReportsAllowed(world))
-            target->SetTracked(c.kind == CommandKind::Found);
+        if (!ArCamera::ReportsAllowed(world))
+            return true;
+        // The pose is in place before the report, so found handlers see where the page is.
+        if (c.kind == CommandKind::Found)
+            target->SetPose(c.hasPose ? std::optional<TargetPose>(TargetPose{
+                                            c.posePosition, Quaternion::Euler(c.poseEuler)})
+                                      : std::nullopt);
+        target->SetTracked(c.kind == CommandKind::Found);
         return true;
     }
     case CommandKind::Press:
@@ -214,6 +224,12 @@ bool SessionRunner::RunInput(const SessionCommand& c, std::string& error) {
     }
     case CommandKind::Click:
         ClickObject(*o);
+        return true;
+    case CommandKind::PointerDown:
+        PointerDown(*o);
+        return true;
+    case CommandKind::PointerUp:
+        PointerUp(world, o);
         return true;
     case CommandKind::Activate:
         o->SetActive(true);

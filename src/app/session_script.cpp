@@ -208,8 +208,12 @@ private:
     }
 
     void ParseInput(const std::string& word, SessionCommand& c) {
+        if (word == "found")
+            return ParseFound(c);
+        if (word == "up")
+            return ParseUp(c);
         static const std::map<std::string, CommandKind> objectCommands = {
-            {"found", CommandKind::Found},       {"lost", CommandKind::Lost},
+            {"down", CommandKind::PointerDown},  {"lost", CommandKind::Lost},
             {"press", CommandKind::Press},       {"release", CommandKind::Release},
             {"tap", CommandKind::Tap},           {"click", CommandKind::Click},
             {"activate", CommandKind::Activate}, {"deactivate", CommandKind::Deactivate},
@@ -249,6 +253,42 @@ private:
             return Done();
         }
         throw LineError("unknown command " + word);
+    }
+
+    float Number(const char* what) {
+        std::string s = Next(what);
+        size_t used = 0;
+        double v = 0;
+        try {
+            v = std::stod(s, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used != s.size() || !std::isfinite(v) || std::fabs(v) > 1e6)
+            throw LineError(std::string("expected ") + what + ", got " + s);
+        return static_cast<float>(v);
+    }
+
+    void ParseFound(SessionCommand& c) {
+        c.kind = CommandKind::Found;
+        c.path = Path();
+        if (pos == tokens.size())
+            return;
+        if (Next("pose") != "pose")
+            throw LineError("expected `found PATH [pose X Y Z RX RY RZ]`");
+        c.hasPose = true;
+        c.posePosition = {Number("X"), Number("Y"), Number("Z")};
+        c.poseEuler = {Number("RX"), Number("RY"), Number("RZ")};
+        Done();
+    }
+
+    void ParseUp(SessionCommand& c) {
+        c.kind = CommandKind::PointerUp;
+        if (pos < tokens.size() && tokens[pos].text == "none" && !tokens[pos].quoted)
+            ++pos;
+        else
+            c.path = Path();
+        Done();
     }
 
     void ParseReach(SessionCommand& c) {

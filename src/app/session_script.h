@@ -5,6 +5,7 @@
 #include "app/field_access.h"
 #include "platform/engine/application.h"
 #include "platform/engine/events.h"
+#include "platform/engine/math.h"
 #include "platform/engine/value.h"
 #include "scene_data/json_io.h"
 
@@ -25,6 +26,8 @@ enum class CommandKind {
     Release,
     Tap,
     Click,
+    PointerDown,
+    PointerUp,
     Reach,
     Set,
     Call,
@@ -62,7 +65,7 @@ struct SessionCommand {
     std::string text; // the command as written, after `at T`
     CommandKind kind = CommandKind::End;
 
-    std::string path; // the object named, "/Root/Child"
+    std::string path; // the object named, "/Root/Child"; empty for `up none`
     const TypeInfo* type = nullptr;
     FieldAccess access;                 // set, expect field, expect event
     const MethodInfo* method = nullptr; // call
@@ -77,6 +80,9 @@ struct SessionCommand {
     int64_t number = 0; // counts, children, prefs values
     NetworkReachability reach = NetworkReachability::NotReachable;
     const ClassEventBase* classEvent = nullptr;
+    bool hasPose = false; // found … pose X Y Z RX RY RZ
+    Vector3 posePosition;
+    Vector3 poseEuler;
 
     bool IsCheck() const { return kind >= CommandKind::ExpectExists; }
 };
