@@ -9,21 +9,30 @@ struct Registered {
     const char* type;
     std::vector<const char*> fields;
     std::vector<const char*> methods;
+    std::vector<const char*> privateHandlers = {}; // never callable from data
 };
 
 // Scene data and session scripts reach the components only by these names.
-TEST(ContentRegistration, EveryTypeFieldAndCallableMethodIsFoundByItsExactName) {
+TEST(ContentRegistration, EveryTypeFieldAndPublicOperationIsFoundByItsExactName) {
     const std::vector<Registered> table = {
         {"TarvexMarkerLoader",
          {"isLostMarkerModelDestroy", "targetEventRelays", "modelPrefabs", "OnTargetFoundAll",
           "OnTargetLostAll", "obj", "oldIndex", "isError", "enabled"},
-         {}},
-        {"CreateGameObjectFromPrefab", {"prefabGameObject", "obj", "targetEventRelay"}, {}},
+         {},
+         {"OnTargetFound", "OnTargetLost"}},
+        {"CreateGameObjectFromPrefab",
+         {"prefabGameObject", "obj", "targetEventRelay"},
+         {},
+         {"OnTargetFound", "OnTargetLost"}},
         {"PagePlayer",
          {"BackPageButton", "NextPageButton", "LeftNumberPageText", "RightNumberPageText", "pages",
           "OnIndexPageEvent", "indexPage", "objPage", "IndexPage", "GetLeftNumberPage"},
+         {},
          {"OnClickBackPageButton", "OnClickNextPageButton"}},
-        {"BookBackground", {"pagePlayer", "contentSpriteRenderer", "spritePages"}, {}},
+        {"BookBackground",
+         {"pagePlayer", "contentSpriteRenderer", "spritePages"},
+         {},
+         {"OnIndexPage"}},
         {"PagesARTimeActivator",
          {"startObj", "objectActive", "objectDisActive", "TIME_WAIT"},
          {"Active", "TimeActive"}},
@@ -51,9 +60,9 @@ TEST(ContentRegistration, EveryTypeFieldAndCallableMethodIsFoundByItsExactName) 
             EXPECT_NE(info->FindField(f), nullptr) << r.type << "." << f;
         for (const char* m : r.methods)
             EXPECT_NE(info->FindMethod(m, 0), nullptr) << r.type << "." << m;
+        for (const char* m : r.privateHandlers)
+            EXPECT_FALSE(info->HasMethodNamed(m)) << r.type << "." << m;
     }
-    EXPECT_NE(TypeRegistry::Instance().Find("TarvexMarkerLoader")->FindMethod("OnTargetFound", 1),
-              nullptr);
 }
 
 TEST(ContentRegistration, CodeSetStateIsReadOnlyForData) {

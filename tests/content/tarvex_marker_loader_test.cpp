@@ -90,7 +90,7 @@ TEST_P(MarkerLoaderTransitions, FollowsTheKeepOrReplaceRuleAndAnnouncesFirst) {
     EXPECT_EQ(ModelTarget(), c.modelAt);
     EXPECT_EQ(loader->obj.Get() != nullptr, c.modelAt >= 0);
     if (before) {
-        EXPECT_EQ(loader->obj.Id() == before, c.sameInstance);
+        EXPECT_EQ(loader->obj.Get() && loader->obj.Id() == before, c.sameInstance);
     }
     EXPECT_EQ(loader->oldIndex, c.oldIndex);
     EXPECT_EQ(foundAll - found0, c.report.second ? 1 : 0);
@@ -182,14 +182,20 @@ TEST_F(MarkerLoaderFixture, EmptyTemplateEntryLogsAndLeavesNoModel) {
     EXPECT_EQ(world.Log().Count("Not link Prefab!"), 2u) << "one line per found report";
 }
 
-TEST_F(MarkerLoaderFixture, ModelDestroyedEarlierInTheFrameDoesNotBlockANewOne) {
+// The destroyed model counts as present until the frame ends: its own target found again in that
+// frame makes no second one, so the target is tracked without a model for that frame.
+TEST_F(MarkerLoaderFixture, ModelDestroyedEarlierInTheFrameStillCountsUntilTheFrameEnds) {
     Build(false);
     world.Step();
     Report(0, true);
     relays[1]->ReportLost(); // ends target 0's model
     relays[0]->ReportFound();
+    EXPECT_EQ(loader->obj.Get(), targets[0]->FindChild("Model0"));
     world.Step();
-    EXPECT_EQ(ModelTarget(), 0) << "target 0 is in view, so its model is shown";
+    EXPECT_EQ(ModelTarget(), -1);
+    EXPECT_EQ(loader->obj.Get(), nullptr);
+    Report(0, true);
+    EXPECT_EQ(ModelTarget(), 0) << "the next found report makes one";
 }
 
 TEST_F(MarkerLoaderFixture, DifferentLengthsLogOnceAndLeaveTheLoaderInert) {

@@ -65,7 +65,7 @@ TYPED_TEST_SUITE(ControlTest, Controls);
 TYPED_TEST(ControlTest, AudioWaitsSilentlyAndStartsInTheFrameTheVideoIsPrepared) {
     auto clip = Clip(0.5);
     this->Start(clip);
-    EXPECT_EQ(this->player->clip, clip);
+    EXPECT_EQ(this->player->Clip(), clip);
     EXPECT_FALSE(this->audio->playOnAwake);
     EXPECT_FALSE(this->audio->IsPlaying());
     EXPECT_TRUE(this->control->coroutineUpdate);
@@ -121,12 +121,12 @@ TYPED_TEST(ControlTest, WithoutAudioSourceTheVideoSideStillWorks) {
 
 TYPED_TEST(ControlTest, EmptyClipClearsThePlayersClipAndSkipsTheAction) {
     this->Prepare();
-    this->player->clip = Clip(0);
+    this->player->SetClip(Clip(0));
     this->control = this->host->template AddComponent<TypeParam>();
     this->control->targetVideoPlayer = this->player;
     this->world.Spawn(*this->root);
     this->playsAtStart = this->audio->PlayCount();
-    EXPECT_EQ(this->player->clip, nullptr);
+    EXPECT_EQ(this->player->Clip(), nullptr);
     EXPECT_FALSE(this->control->coroutineUpdate);
     this->StepFor(5);
     EXPECT_EQ(this->Plays(), 0);
@@ -198,7 +198,7 @@ template <class T> struct EventTest : VideoFixture {
     int loaded = 0;
     void Start(bool withPlayer = true) {
         Prepare();
-        player->clip = Clip(0.5);
+        player->SetClip(Clip(0.5));
         events = host->AddComponent<T>();
         if (withPlayer)
             events->targetVideoPlayer = player;
@@ -253,7 +253,7 @@ TYPED_TEST(EventTest, WithoutPlayerOnlyTheEnableIsAnnounced) {
 
 TYPED_TEST(EventTest, PlayerNeverPreparedKeepsThePollGoing) {
     this->Prepare(false);
-    this->player->clip = Clip(0.1);
+    this->player->SetClip(Clip(0.1));
     this->events = this->host->template AddComponent<TypeParam>();
     this->events->targetVideoPlayer = this->player;
     this->world.Spawn(*this->root);
@@ -308,19 +308,19 @@ struct ChromaKeyFixture : ::testing::Test {
 
 TEST_F(ChromaKeyFixture, WithoutShadowTheCopyIsGoneAfterTheFirstFrame) {
     Start(false);
-    EXPECT_EQ(visible->clip, nullptr) << "nothing before the first frame";
+    EXPECT_EQ(visible->Clip(), nullptr) << "nothing before the first frame";
     world.Step();
     EXPECT_EQ(world.Find("/Keyed/Shadow"), nullptr);
     EXPECT_EQ(keyed->shadowVideo.Get(), nullptr);
-    EXPECT_EQ(visible->clip, clip);
+    EXPECT_EQ(visible->Clip(), clip);
     EXPECT_NE(world.Find("/Keyed/Video"), nullptr);
 }
 
 TEST_F(ChromaKeyFixture, WithShadowBothPlayersHoldTheSameClip) {
     Start(true);
     world.Step();
-    EXPECT_EQ(visible->clip, clip);
-    EXPECT_EQ(shadow->clip, clip);
+    EXPECT_EQ(visible->Clip(), clip);
+    EXPECT_EQ(shadow->Clip(), clip);
     EXPECT_NE(world.Find("/Keyed/Shadow"), nullptr);
 }
 

@@ -12,6 +12,7 @@ struct TypeCase {
     std::vector<std::string> writable; // set by scene data
     std::vector<std::string> readOnly; // code state, constants, class-wide fields, properties
     std::vector<std::string> methods;
+    std::vector<std::string> privateHandlers = {}; // never callable from data
 };
 
 class EffectsRegistration : public ::testing::TestWithParam<TypeCase> {};
@@ -32,6 +33,8 @@ TEST_P(EffectsRegistration, EveryFieldAndMethodIsReachableByItsExactName) {
     }
     for (const std::string& name : c.methods)
         EXPECT_NE(info->FindMethod(name, 0), nullptr) << c.type << "." << name;
+    for (const std::string& name : c.privateHandlers)
+        EXPECT_FALSE(info->HasMethodNamed(name)) << c.type << "." << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -42,17 +45,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "targetAnimation", "button", "audioSource", "transformForward", "OnClick",
                   "OnFinishAudio", "enabled"},
                  {"transformBack", "coroutine", "vecScale", "vecOne", "SENS", "imageClicker"},
-                 {"ResetState", "OnClickButton"}},
+                 {"ResetState"},
+                 {"OnClickButton", "ResetStateDisable"}},
         TypeCase{"ScaleModelClick",
                  {"transformTarget", "factorScale", "speed", "button"},
                  {"scaleMagnitude", "coroutine", "isState", "startScale", "finishScale", "SENS"},
+                 {},
                  {"OnClickButton"}},
         TypeCase{"DoubleButton",
                  {"spriteStateA", "spriteStateB", "image", "button", "OnClick", "OnClickStateA",
                   "OnClickStateB"},
                  {"isState", "IsState"},
+                 {},
                  {"OnClickButton"}},
-        TypeCase{"Button3DClick", {"OnClick"}, {}, {"OnPointerClick"}},
+        TypeCase{"Button3DClick", {"OnClick"}, {}, {}, {"OnPointerClick"}},
         TypeCase{"AlphaAppearance",
                  {"speed", "rendererMat"},
                  {"coroutine", "color", "COLOR_KEY", "ZERO"},

@@ -174,7 +174,7 @@ TEST_F(ReadBookFixture, VideoFileLengthIsFramesOverRate) {
     ASSERT_TRUE(book);
     World world;
     GameObject* a = Start(world, *book);
-    auto clip = a->GetComponent<VideoPlayer>()->clip;
+    auto clip = a->GetComponent<VideoPlayer>()->Clip();
     ASSERT_TRUE(clip);
     EXPECT_NEAR(clip->length, 1.5, 1e-6);
     EXPECT_EQ(clip->name, "video/v.avi");

@@ -9,6 +9,7 @@ struct TypeCase {
     const char* type;
     std::vector<const char*> fields;
     std::vector<const char*> methods;
+    std::vector<const char*> privateHandlers = {}; // never callable from data
 };
 
 class Registered : public ::testing::TestWithParam<TypeCase> {};
@@ -22,6 +23,8 @@ TEST_P(Registered, UnderItsExactNamesForSceneData) {
         EXPECT_NE(info->FindField(f), nullptr) << c.type << "." << f;
     for (const char* m : c.methods)
         EXPECT_TRUE(info->HasMethodNamed(m)) << c.type << "." << m;
+    for (const char* m : c.privateHandlers)
+        EXPECT_FALSE(info->HasMethodNamed(m)) << c.type << "." << m;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -31,34 +34,40 @@ INSTANTIATE_TEST_SUITE_P(
                  {"startSceneAddressLoader", "isSceneAddress", "isLostMarkerModelDestroy",
                   "targetEventRelays", "modelPrefabs", "OnStartLoadScene",
                   "OnStartLoadAddressScene", "asyncOperation", "obj", "oldIndex", "isError"},
+                 {},
                  {"OnTargetFound", "OnTargetLost", "startSceneAsyncLoad"}},
         TypeCase{"NameSceneAddress", {"nameScene", "NameScene"}, {}},
         TypeCase{"StartSceneAddressLoader",
                  {"isAutoStartLoadScene", "SceneName", "loadSceneMode", "OnStart", "onProgress",
                   "onSuccess", "onFalied", "onFaliedDownload", "onInfoUpdate", "onProgressEvent",
                   "downloadOperation", "loadRoutine", "_progress", "progress"},
-                 {"Load", "StartLoading", "StopLoading"}},
+                 {"Load", "StartLoading", "StopLoading"},
+                 {"iSConectEnternet", "InfoUpdate"}},
         TypeCase{"ProgressController",
                  {"startSceneAddressLoader", "percentComplete", "progressBar"},
+                 {},
                  {"SetProgress"}},
         TypeCase{"PercentComplete", {"progressText", "PERCENT", "maxPercent"}, {"SetValue"}},
         TypeCase{"ProgressBar", {"scrollbar", "text", "LOADING"}, {"SetValue"}},
         TypeCase{"StartSelectionBookName",
                  {"startSceneAddressLoader", "isSceneAddress", "targetEventRelays", "nameScenes",
                   "OnStartLoadScene", "OnStartLoadAddressScene", "asyncOperation"},
+                 {},
                  {"OnTargetFound", "OnTargetLost", "startSceneAsyncLoad"}},
         TypeCase{"ARCameraController",
                  {"cameraAR", "cameraCamera", "coroutine", "tarvexBehaviour", "errorHandler",
                   "TIME_WAIT"},
+                 {},
                  {"Active"}},
         TypeCase{
-            "LoadSceneButton", {"clickButton", "NameLoadScene", "asyncOperation"}, {"OnClick"}},
+            "LoadSceneButton", {"clickButton", "NameLoadScene", "asyncOperation"}, {}, {"OnClick"}},
         TypeCase{"LoadScenePlexaActive", {"NameLoadScene", "asyncOperation"}, {}},
         TypeCase{"RestartSceneTimeWait",
                  {"timeWait", "nameScene", "startSceneAddressLoader", "isLoadSceneAddress",
                   "coroutine", "asyncOperation"},
-                 {"RestartSceneTime", "ActionRestartSceneTimeWait"}},
-        TypeCase{"ExitAppButton", {"exitAppButton"}, {"OnClickExitAppButton"}},
+                 {"RestartSceneTime"},
+                 {"ActionRestartSceneTimeWait"}},
+        TypeCase{"ExitAppButton", {"exitAppButton"}, {}, {"OnClickExitAppButton"}},
         TypeCase{
             "ScreenOrientationSwitcher", {"screenOrientationStart", "screenOrientationFinish"}, {}},
         TypeCase{"VersionCheckInfo", {"versionText"}, {}}),

@@ -42,14 +42,6 @@ struct NameSelectorTest : SelectionWorld {
         return MakeSelector({covers[0].relay, covers[1].relay}, {"BookA", "BookB"}, linkLoader,
                             isSceneAddress);
     }
-    void CallFound(int index) {
-        const TypeInfo* type = TypeRegistry::Instance().Find("StartSelectionBookName");
-        const MethodInfo* m = type->FindMethod("OnTargetFound", 1);
-        std::string error;
-        Value arg(index);
-        m->invoke(static_cast<Component*>(selector), std::span<const Value>(&arg, 1), error);
-        ASSERT_TRUE(error.empty()) << error;
-    }
 };
 
 TEST_F(NameSelectorTest, BothArraysEmptyDoNothing) {
@@ -100,25 +92,6 @@ TEST_F(NameSelectorTest, WithoutTheLoaderEachFoundLogsAndKeepsListening) {
     EXPECT_FALSE(selector->asyncOperation);
     EXPECT_EQ(covers[0].relay->OnTargetFound.ListenerCount(), 1u);
 }
-
-struct BadIndexCase {
-    int index;
-    bool linkLoader;
-};
-
-class BadIndex : public NameSelectorTest, public ::testing::WithParamInterface<BadIndexCase> {};
-
-TEST_P(BadIndex, AnIndexOutsideTheNamesIsReportedByTheGuard) {
-    MakeBoth(GetParam().linkLoader);
-    CallFound(GetParam().index);
-    EXPECT_EQ(world.Log().Lines(), (std::vector<std::string>{"Error index in names scenes"}));
-    EXPECT_EQ(startScene, 0);
-    EXPECT_EQ(covers[0].relay->OnTargetFound.ListenerCount(), 1u) << "failed before the detach";
-}
-
-INSTANTIATE_TEST_SUITE_P(Guard, BadIndex,
-                         ::testing::Values(BadIndexCase{2, true}, BadIndexCase{-1, true},
-                                           BadIndexCase{7, false}));
 
 TEST_F(NameSelectorTest, ALostReportChangesNothing) {
     covers[0].Found(); // tracked before the selector listens

@@ -7,49 +7,63 @@ namespace {
 struct Names {
     const char* type;
     std::vector<const char*> fields;
-    std::vector<const char*> methods;
+    std::vector<const char*> methods;         // public operations
+    std::vector<const char*> privateHandlers; // never callable from data
 };
 
-// The names scene data, scripts and delayed calls use, letter for letter.
-TEST(RegistrationTest, EveryTypeFieldAndHandlerIsRegisteredUnderItsName) {
+// The names scene data, scripts and delayed calls use, letter for letter; private handlers are
+// not among them.
+TEST(RegistrationTest, EveryTypeFieldAndOperationIsRegisteredUnderItsName) {
     const Names all[] = {
         {"HelperButtonActivator",
          {"isActive", "targetEventRelay", "OnTargetFoundEvent", "OnTargetLostEvent"},
+         {},
          {"OnTargetFound", "OnTargetLost"}},
         {"ToggleHelper",
          {"toggle", "Instance", "OnValueChangedEvent", "Toggle", "Interactable"},
+         {},
          {"OnValueChanged", "OnTargetFound", "OnTargetLost"}},
-        {"ToggleHelperResetStateTarvex", {"targetEventRelay"}, {"OnTargetLost"}},
-        {"AddederToggleHelperResetStateInTER", {"targetEventRelays"}, {}},
+        {"ToggleHelperResetStateTarvex", {"targetEventRelay"}, {}, {"OnTargetLost"}},
+        {"AddederToggleHelperResetStateInTER", {"targetEventRelays"}, {}, {}},
         {"SetStateClickButton",
          {"StateManualButton", "StateVirtualButton", "stateClick", "OnClick",
           "OnSetStateClickButtonEvent", "StateClickButton"},
+         {},
          {"OnClickStateManualButton", "OnClickStateVirtualButton"}},
         {"ToggleVirtual",
          {"enableObj", "disableObj", "button", "isActive", "OnValueChangedEvent", "IsActive"},
+         {},
          {"View", "ViewActive", "OnClickButton", "OnTargetFound", "OnTargetLost"}},
         {"VirtualButton",
          {"stateClickButton", "manualButton", "OnClick", "OffClick", "arVirtualButton", "isPressed",
           "OnClickVirtualButtonEvent", "OffClickVirtualButtonEvent"},
+         {},
          {"SetStateClick", "Unsubscriber", "OnClickVirtualButton", "OffClickVirtualButton",
           "OnManualClickButton", "OnValueChangedToggleVirtual", "OnSetStateClickButton"}},
         {"VirtualButtonSetting",
          {"timeFede", "timeActive", "timeWaitReaction", "colors", "index", "TimeFede", "TimeActive",
           "TimeWaitReaction", "GetColor"},
+         {},
          {}},
         {"ViewVirtualButton",
          {"rendererMy", "setting", "finishColor", "startColor", "timeCounter", "OnEvent",
           "OffEvent", "coroutine"},
-         {"On"}},
+         {"On"},
+         {}},
         {"VirtualButtonEventManager",
          {"pagePlayer", "audioSourceVB", "setting", "virtualButtonCurent", "coroutine",
           "trackOnlyVirtualButton"},
+         {},
          {"OnClickVirtualButton", "OffClickVirtualButton", "OnTargetLost", "OnIndexPage",
           "PlayAudioClip", "Play"}},
-        {"AudioClipVirtualButton", {"audioClip", "AudioClip"}, {}},
-        {"TextVirtualButton", {"nameText", "text", "objCanvas"}, {"OnValueChangedToggleHelper"}},
+        {"AudioClipVirtualButton", {"audioClip", "AudioClip"}, {}, {}},
+        {"TextVirtualButton",
+         {"nameText", "text", "objCanvas"},
+         {},
+         {"OnValueChangedToggleHelper"}},
         {"ArVirtualButtonActivator",
          {"arVirtualButtons", "targetEventRelay"},
+         {},
          {"ActiveVB", "OnTargetFound", "OnTargetLost"}},
     };
     for (const Names& n : all) {
@@ -60,6 +74,8 @@ TEST(RegistrationTest, EveryTypeFieldAndHandlerIsRegisteredUnderItsName) {
             EXPECT_NE(info->FindField(f), nullptr) << f;
         for (const char* m : n.methods)
             EXPECT_TRUE(info->HasMethodNamed(m)) << m;
+        for (const char* m : n.privateHandlers)
+            EXPECT_FALSE(info->HasMethodNamed(m)) << m;
     }
 }
 

@@ -138,13 +138,4 @@ protected:
     }
 };
 
-// Calls a registered method by name, as scene data would.
-inline void Call(Component& c, const std::string& method, std::vector<Value> args = {}) {
-    const MethodInfo* m = c.Type()->FindMethod(method, args.size());
-    ASSERT_NE(m, nullptr) << method;
-    std::string error;
-    m->invoke(&c, args, error);
-    ASSERT_EQ(error, "") << method;
-}
-
 } // namespace folio::test

@@ -125,21 +125,28 @@ TEST_F(VirtualButtonTest, ModeSwitchWhileVirtualModeIsOnTakesEffectOnlyAtTheNext
     EXPECT_EQ(Probe(), kTwin) << "enabling applies the stored MANUAL_CLICK";
 }
 
-TEST_F(VirtualButtonTest, TwoPressedReportsWithoutAReleaseGiveOnePress) {
+// The loss releases the printed button without a report; the press after the page is found
+// again is a new press, not a repeat of the one whose release never came.
+TEST_F(VirtualButtonTest, APressHeldThroughALossCountsAgainOnceThePageIsFound) {
     Build(StateClickButton::VIRTUAL_CLICK);
     VirtualModeClick();
     rec->Clear();
-    Call(*vb, "OnClickVirtualButton", {Value(static_cast<Component*>(ar))});
-    Call(*vb, "OnClickVirtualButton", {Value(static_cast<Component*>(ar))});
-    EXPECT_EQ(Clicks(), (Lines{"OnClick", "click:B"}));
+    Press();
+    Lost(*page);
+    EXPECT_FALSE(ar->IsPressed());
+    Found(*page);
+    VirtualModeClick(); // the found report switched the virtual mode off
+    Press();
+    EXPECT_EQ(Clicks(), (Lines{"OnClick", "click:B", "OnClick", "click:B"}));
     EXPECT_TRUE(vb->isPressed);
 }
 
 TEST_F(VirtualButtonTest, AReleaseWhileNotPressedIsIgnored) {
     Build(StateClickButton::VIRTUAL_CLICK);
+    Press(); // on-screen only: not heard
     VirtualModeClick();
     rec->Clear();
-    Call(*vb, "OffClickVirtualButton", {Value(static_cast<Component*>(ar))});
+    Release();
     EXPECT_TRUE(Clicks().empty());
 }
 
@@ -171,8 +178,10 @@ TEST_F(VirtualButtonTest, ATapWhileThePrintedButtonIsHeldReportsAgainWithoutOnCl
 
 TEST_F(VirtualButtonTest, ApplyingAModeAgainNeverDoublesARegistration) {
     Build(StateClickButton::VIRTUAL_AND_MANUAL_CLICK);
-    for (int i = 0; i < 3; ++i)
-        Call(*vb, "SetStateClick", {Value(EnumValue{nullptr, 2})});
+    for (int i = 0; i < 3; ++i) {
+        vb->SetEnabled(false);
+        vb->SetEnabled(true);
+    }
     EXPECT_EQ(ar->HandlerCount(), 2u);
     EXPECT_EQ(twin->onClick.ListenerCount(), 1u);
     EXPECT_EQ(Probe(), kBoth);
