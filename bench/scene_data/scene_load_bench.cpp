@@ -1,6 +1,6 @@
 // Loading and tearing down big scenes, beside a plain JSON parse of the same file. Each object has
-// a renderer, a collider, a per-frame component and a listener wired by path to the object before
-// it; "flat" puts every object at the root, "grouped" puts them 100 to a group.
+// a renderer, a per-frame component and a video player whose target renderer is the object before
+// it, named by path; "flat" puts every object at the root, "grouped" puts them 100 to a group.
 #include "effects/register_types.h"
 #include "platform/engine/platform_types.h"
 #include "platform/engine/world.h"
@@ -21,9 +21,9 @@ constexpr int kGroupSize = 100;
 // Compact: 50,000 of them stay below the reader's file size limit.
 std::string ObjectJson(int i, const std::string& neighbourPath) {
     std::ostringstream o;
-    o << R"({"name":"O)" << i << R"(","components":[{"type":"MeshRenderer"},{"type":"Collider"},)"
-      << R"({"type":"Rotate3DModel"},{"type":"Button3DClick","OnClick":[{"target":")"
-      << neighbourPath << R"(","call":"SetActive","arg":true}]}]})";
+    o << R"({"name":"O)" << i << R"(","components":[{"type":"MeshRenderer"},)"
+      << R"({"type":"Rotate3DModel"},{"type":"VideoPlayer","targetRenderer":")" << neighbourPath
+      << R"("}]})";
     return o.str();
 }
 
