@@ -21,6 +21,12 @@ using WriteHandle = std::unique_ptr<archive, decltype(&archive_write_free)>;
 
 constexpr size_t kBlockSize = 256 * 1024;
 
+// libarchive leaves the message unset for some failures (a stream cut short in its first block).
+std::string ErrorText(archive* handle) {
+    const char* text = archive_error_string(handle);
+    return text != nullptr ? text : "unreadable data";
+}
+
 UnpackResult Fail(UnpackResult result, std::string error) {
     result.ok = false;
     result.error = std::move(error);
@@ -70,7 +76,7 @@ std::string CopyEntryData(archive* reader, int fd, const std::string& name, uint
         }
         la_ssize_t got = archive_read_data(reader, buffer.data(), buffer.size());
         if (got < 0) {
-            return name + ": " + archive_error_string(reader);
+            return name + ": " + ErrorText(reader);
         }
         if (got == 0) {
             return {};
@@ -158,8 +164,7 @@ UnpackResult ExtractAll(archive* reader, const fs::path& destination, const Unpa
             break;
         }
         if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
-            return Fail(result, "the package archive is damaged: " +
-                                    std::string(archive_error_string(reader)));
+            return Fail(result, "the package archive is damaged: " + ErrorText(reader));
         }
         if (++result.entries > limits.maxEntries) {
             return Fail(result,
@@ -194,8 +199,7 @@ UnpackResult UnpackArchive(const fs::path& archivePath, const fs::path& destinat
     ReadHandle reader = NewReader();
     if (archive_read_open_filename(reader.get(), archivePath.c_str(), kBlockSize) != ARCHIVE_OK) {
         UnpackResult result;
-        return Fail(result, "cannot open the package archive: " +
-                                std::string(archive_error_string(reader.get())));
+        return Fail(result, "cannot open the package archive: " + ErrorText(reader.get()));
     }
     return ExtractAll(reader.get(), destination, limits, cancel);
 }
@@ -206,8 +210,7 @@ UnpackResult UnpackStream(const ArchiveSource& source, const fs::path& destinati
     if (archive_read_open(reader.get(), const_cast<ArchiveSource*>(&source), nullptr,
                           &ReadFromSource, nullptr) != ARCHIVE_OK) {
         UnpackResult result;
-        return Fail(result, "cannot read the package archive: " +
-                                std::string(archive_error_string(reader.get())));
+        return Fail(result, "cannot read the package archive: " + ErrorText(reader.get()));
     }
     return ExtractAll(reader.get(), destination, limits, cancel);
 }
@@ -225,7 +228,7 @@ std::string AddToArchive(archive* writer, const fs::path& file, const std::strin
     uint64_t size = folder ? 0 : fs::file_size(file);
     archive_entry_set_size(entry.get(), static_cast<la_int64_t>(size));
     if (archive_write_header(writer, entry.get()) != ARCHIVE_OK) {
-        return name + ": " + archive_error_string(writer);
+        return name + ": " + ErrorText(writer);
     }
     if (folder) {
         return {};
@@ -268,7 +271,7 @@ std::string WriteTarGz(const fs::path& source, const fs::path& archivePath) {
     archive_write_add_filter_gzip(writer.get());
     archive_write_set_filter_option(writer.get(), "gzip", "timestamp", nullptr);
     if (archive_write_open_filename(writer.get(), archivePath.c_str()) != ARCHIVE_OK) {
-        return archivePath.string() + ": " + archive_error_string(writer.get());
+        return archivePath.string() + ": " + ErrorText(writer.get());
     }
     for (const auto& member : members) {
         std::string name = member.lexically_relative(source).generic_string();
@@ -278,7 +281,7 @@ std::string WriteTarGz(const fs::path& source, const fs::path& archivePath) {
         }
     }
     if (archive_write_close(writer.get()) != ARCHIVE_OK) {
-        return archivePath.string() + ": " + archive_error_string(writer.get());
+        return archivePath.string() + ": " + ErrorText(writer.get());
     }
     return {};
 }

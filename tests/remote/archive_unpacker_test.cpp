@@ -115,6 +115,27 @@ TEST(ArchiveUnpacker, RefusesGarbageAndEmptyArchives) {
     EXPECT_FALSE(UnpackArchive(dir / "empty", dir / "out", {}).ok);
 }
 
+// A gzip stream cut short inside its first block: libarchive fails without setting a message.
+TEST(ArchiveUnpacker, StreamCutInItsFirstBlockIsAReportedError) {
+    TempDir dir;
+    const std::string bytes("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xed\xd4\x3b\x0e\x84\x30"
+                            "\x0c\x05\x40\x1f\x25\x47\x08\x2c\x0a\xe7\x09\x47\xd8\x8f\xc4\xf1"
+                            "\x09\x54\x88\x82\x0e\xb4\x12\x33\xcd\x7b\x72\xe5\xc6\xae\x71\xbd"
+                            "\xdc\x94\x61\xc1\x97\x88\x66\x00\x28\x00\x00",
+                            59);
+    fs::create_directory(dir / "out");
+    bool given = false;
+    ArchiveSource source = [&](const void** data, size_t* size) {
+        *data = bytes.data();
+        *size = given ? 0 : bytes.size();
+        given = true;
+        return true;
+    };
+    auto result = UnpackStream(source, dir / "out", {});
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, "cannot read the package archive: unreadable data");
+}
+
 TEST(PackageManifest, ReadsScenesInOrderAndChecksThem) {
     TempDir dir;
     testing::MakePackageSource(dir.Path(), "MainScene", 10);
@@ -137,6 +158,10 @@ TEST(PackageManifest, ReadsScenesInOrderAndChecksThem) {
          "relative path"},
         {R"({"format": "folio-package/9", "scenes": {"MainScene": "scenes/main.json"}})", "format"},
         {R"({"format": "folio-package/1", "scenes": {}})", "empty"},
+        {R"({"format": 1, "scenes": {"MainScene": "scenes/main.json"}})", "format"},
+        {R"({"format": "folio-package/1", "scenes": {"MainScene": "scenes/main.json"}, "x": ")" +
+             std::string(kMaxManifestBytes, 'x') + "\"}",
+         "larger than 1048576 bytes"},
     };
     for (const auto& c : cases) {
         testing::WriteText(dir / "MainScene/manifest.json", c.manifest);
