@@ -9,6 +9,31 @@ namespace {
 
 using nlohmann::json;
 
+// Whether brackets outside strings nest deeper than `limit`.
+bool NestsDeeperThan(const std::string& text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if ((c == '[' || c == '{') && ++depth > limit) {
+            return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 bool IsHexSha256(const std::string& text) {
     if (text.size() != 64) {
         return false;
@@ -53,6 +78,9 @@ std::string ParseEntry(const std::string& key, const json& value, const std::str
 } // namespace
 
 std::optional<std::string> CanonicalCatalogText(const std::string& text) {
+    if (NestsDeeperThan(text, kMaxCatalogDepth)) {
+        return std::nullopt;
+    }
     json document = json::parse(text, nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
         return std::nullopt;
@@ -62,6 +90,10 @@ std::optional<std::string> CanonicalCatalogText(const std::string& text) {
 }
 
 CatalogParse ParseCatalog(const std::string& text, const std::string& baseUrl) {
+    if (NestsDeeperThan(text, kMaxCatalogDepth)) {
+        return {std::nullopt,
+                "catalogue nests deeper than " + std::to_string(kMaxCatalogDepth) + " levels"};
+    }
     json document = json::parse(text, nullptr, false);
     if (document.is_discarded()) {
         return {std::nullopt, "catalogue is not valid JSON"};

@@ -8,6 +8,8 @@
 namespace folio::remote {
 
 inline constexpr const char* kCatalogFormat = "folio-catalog/1";
+// A catalogue is flat; deeper nesting is refused before parsing (writing it back out recurses).
+inline constexpr int kMaxCatalogDepth = 32;
 
 struct CatalogEntry {
     std::string url; // absolute once resolved against the catalogue's location

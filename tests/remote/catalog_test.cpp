@@ -56,6 +56,10 @@ TEST(Catalog, RefusesMalformedCatalogues) {
          "sha256"},
         {Entry(R"({"url": "a", "sha256": ")" + kSha + R"(", "size": -4})"), "size"},
         {Entry(R"({"url": "a", "sha256": ")" + kSha + R"("})"), "size"},
+        // Writing the canonical text back out recurses once per level.
+        {R"({"format": "folio-catalog/1", "packages": {}, "x": )" + std::string(100000, '[') +
+             std::string(100000, ']') + "}",
+         "nests deeper than 32 levels"},
     };
     for (const auto& c : cases) {
         auto parsed = ParseCatalog(c.text, "http://cdn.test/catalog.json");
