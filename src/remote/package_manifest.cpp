@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace folio::remote {
 namespace {
@@ -31,18 +30,32 @@ ManifestRead ReadPackageManifest(const std::filesystem::path& packageDir, const 
     if (!in) {
         return Failure("package has no manifest.json");
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    ordered_json document = ordered_json::parse(text.str(), nullptr, false);
+    std::string text(kMaxManifestBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    return ParsePackageManifest(text, packageDir, key);
+}
+
+ManifestRead ParsePackageManifest(const std::string& text, const std::filesystem::path& packageDir,
+                                  const std::string& key) {
+    if (text.size() > kMaxManifestBytes) {
+        return Failure("manifest.json: larger than " + std::to_string(kMaxManifestBytes) +
+                       " bytes");
+    }
+    ordered_json document = ordered_json::parse(text, nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
         return Failure("manifest.json is not a JSON object");
     }
-    if (document.value("format", "") != kPackageFormat) {
+    auto format = document.find("format");
+    if (format == document.end() || *format != kPackageFormat) {
         return Failure(std::string("manifest.json: format is not ") + kPackageFormat);
     }
     auto scenes = document.find("scenes");
     if (scenes == document.end() || !scenes->is_object() || scenes->empty()) {
         return Failure("manifest.json: scenes missing, not an object, or empty");
+    }
+    if (scenes->size() > kMaxPackageScenes) {
+        return Failure("manifest.json: scenes: more than " + std::to_string(kMaxPackageScenes));
     }
     PackageManifest manifest;
     std::error_code error;

@@ -9,6 +9,8 @@ namespace folio::remote {
 
 inline constexpr const char* kPackageFormat = "folio-package/1";
 inline constexpr const char* kManifestFile = "manifest.json";
+inline constexpr size_t kMaxManifestBytes = 1u << 20;
+inline constexpr size_t kMaxPackageScenes = 1024;
 
 struct PackageScene {
     std::string name;
@@ -29,5 +31,8 @@ struct ManifestRead {
 // Reads packageDir/manifest.json and checks that every scene file is inside the folder and that
 // the first scene is `key` (when key is not empty).
 ManifestRead ReadPackageManifest(const std::filesystem::path& packageDir, const std::string& key);
+// As ReadPackageManifest, with the manifest's text already read.
+ManifestRead ParsePackageManifest(const std::string& text, const std::filesystem::path& packageDir,
+                                  const std::string& key);
 
 } // namespace folio::remote
