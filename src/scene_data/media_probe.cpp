@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
 namespace folio::scene_data {
@@ -12,6 +11,7 @@ namespace {
 
 constexpr int kMaxSegments = 4096; // JPEG segments or RIFF chunks walked before giving up
 constexpr int kMaxImageSide = 1 << 16;
+constexpr int64_t kMaxImagePixels = int64_t(64) << 20;
 
 uint32_t Be32(const unsigned char* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
@@ -68,7 +68,8 @@ bool JpegSize(std::ifstream& in, int& width, int& height) {
 }
 
 bool SaneSize(int w, int h) {
-    return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide;
+    return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide &&
+           int64_t(w) * h <= kMaxImagePixels;
 }
 
 } // namespace
@@ -96,16 +97,15 @@ bool ProbeImageSize(const std::filesystem::path& file, int& width, int& height, 
             return false;
         }
     } else {
-        cv::Mat image = cv::imread(file.string(), cv::IMREAD_UNCHANGED);
-        if (image.empty()) {
-            why = "not an image";
-            return false;
-        }
-        width = image.cols;
-        height = image.rows;
+        // Other formats would have to be decoded to learn their size, and a tiny file can declare
+        // a picture larger than memory.
+        why = "not an image (PNG or JPEG)";
+        return false;
     }
     if (!SaneSize(width, height)) {
-        why = "image size out of range";
+        why = "image size " + std::to_string(width) + "x" + std::to_string(height) +
+              " out of range (at most " + std::to_string(kMaxImagePixels) + " pixels, " +
+              std::to_string(kMaxImageSide) + " a side)";
         return false;
     }
     return true;

@@ -1,5 +1,9 @@
 #include "tracking/cv_image.h"
 
+#include "tracking/image_header.h"
+
+#include <fstream>
+#include <iterator>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -43,9 +47,30 @@ cv::Mat ToGray(const cv::Mat& image) {
 }
 
 bool ReadImage(const std::filesystem::path& file, cv::Mat& image, std::string& error) {
-    image = cv::imread(file.string(), cv::IMREAD_COLOR);
-    if (image.empty()) {
+    image.release();
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    if (bytes.empty()) {
         error = file.string() + ": cannot read image";
+        return false;
+    }
+    return DecodeImage(bytes, file.string(), image, error);
+}
+
+bool DecodeImage(const std::vector<uint8_t>& bytes, const std::string& name, cv::Mat& image,
+                 std::string& error) {
+    image.release();
+    if (!CheckImageHeader(bytes.data(), bytes.size(), name, error)) {
+        return false;
+    }
+    try {
+        image = cv::imdecode(bytes, cv::IMREAD_COLOR);
+    } catch (const cv::Exception&) {
+        image.release();
+    }
+    if (image.empty()) {
+        error = name + ": damaged image";
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <opencv2/core.hpp>
 #include <string>
+#include <vector>
 
 namespace folio::tracking {
 
@@ -15,6 +16,9 @@ FrameView ViewOf(const cv::Mat& image);
 Frame ToFrame(const cv::Mat& image);
 // Gray version of any supported frame; a header when the frame is already gray.
 cv::Mat ToGray(const cv::Mat& image);
+// PNG or JPEG; the declared size is checked before decoding.
 bool ReadImage(const std::filesystem::path& file, cv::Mat& image, std::string& error);
+bool DecodeImage(const std::vector<uint8_t>& bytes, const std::string& name, cv::Mat& image,
+                 std::string& error);
 
 } // namespace folio::tracking

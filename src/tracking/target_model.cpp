@@ -118,9 +118,7 @@ bool LoadModelImage(const TargetEntry& entry, cv::Mat& gray, std::string& hash,
             return false;
         }
         hash = Sha256Hex(bytes.data(), bytes.size());
-        image = cv::imdecode(bytes, cv::IMREAD_COLOR);
-        if (image.empty()) {
-            error = entry.image.string() + ": not an image";
+        if (!DecodeImage(bytes, entry.image.string(), image, error)) {
             return false;
         }
     }

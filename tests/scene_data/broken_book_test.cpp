@@ -57,7 +57,8 @@ const std::vector<BrokenCase>& Cases() {
         {"NotAnImage",
          {{"scenes/start.json", One(R"({"type": "Image", "sprite": "images/a.png"})")},
           {"images/a.png", "text"}},
-         {"scenes/start.json: objects[0].components[0].sprite: images/a.png: not an image"}},
+         {"scenes/start.json: objects[0].components[0].sprite: images/a.png: not an image (PNG or "
+          "JPEG)"}},
         {"NotAWav",
          {{"scenes/start.json", One(R"({"type": "AudioSource", "clip": "audio/a.wav"})")},
           {"audio/a.wav", "RIFFxxxx"}},

@@ -102,5 +102,42 @@ TEST_F(TargetModelTest, BlankImagesAndMissingFilesAreRefused) {
     EXPECT_NE(error.find("nope.png"), std::string::npos);
 }
 
+// A few header bytes can declare a picture larger than memory; the size is checked before any
+// decoding, and formats whose size cannot be read that way are refused.
+TEST_F(TargetModelTest, ImagesDeclaringTooManyPixelsOrOtherFormatsAreRefused) {
+    const std::string pngHead("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x02",
+                              26);
+    const std::string pngMaxHead(
+        "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\xff\xff\xff\xff\xff\xff\xff\xff\x08\x02", 26);
+    const std::string jpegHead("\xff\xd8\xff\xc0\0\x11\x08\xea\x60\xea\x60\x03", 12);
+    cv::imwrite((dir_ / "small.bmp").string(), MakeCoverImage(8, {60, 80}));
+    struct Case {
+        std::string file;
+        std::string bytes; // empty: keep the file as written
+        std::string errorPart;
+    };
+    const Case cases[] = {
+        {"huge.png", pngHead + std::string(64, '\0'),
+         "image of 100000x100000 pixels (at most 67108864)"},
+        {"widest.png", pngMaxHead + std::string(64, '\0'), "4294967295x4294967295 pixels"},
+        {"huge.jpg", jpegHead + std::string(64, '\0'), "image of 60000x60000 pixels"},
+        {"small.bmp", "", "small.bmp: not a PNG or JPEG image"},
+        {"cut.png", pngHead.substr(0, 14), "not a PNG or JPEG image"},
+    };
+    for (const auto& c : cases) {
+        if (!c.bytes.empty())
+            std::ofstream(dir_ / c.file, std::ios::binary) << c.bytes;
+        TargetEntry entry;
+        entry.image = dir_ / c.file;
+        TargetModel model;
+        std::string error;
+        EXPECT_FALSE(BuildTargetModel(entry, {}, model, error)) << c.file;
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+        cv::Mat image;
+        EXPECT_FALSE(ReadImage(dir_ / c.file, image, error)) << c.file;
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+    }
+}
+
 } // namespace
 } // namespace folio::tracking
