@@ -1,0 +1,12 @@
+// Any bytes as a camera path file of the footage generator.
+#include "fuzz_support.h"
+#include "tracking/footage_path.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    folio::tracking::FootagePath path;
+    std::string error;
+    if (folio::tracking::ParseFootagePath(std::string(reinterpret_cast<const char*>(data), size),
+                                          folio::fuzz::ScratchDir(), path, error))
+        path.FrameCount();
+    return 0;
+}
