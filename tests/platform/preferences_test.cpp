@@ -39,13 +39,18 @@ TEST_F(PrefsFixture, SavedValuesReadBackInANewStore) {
 }
 
 TEST_F(PrefsFixture, ACorruptFileIsReportedAndKeptAside) {
-    std::ofstream(dir / "prefs.json") << "{\"a\": 1, ";
-    Preferences p;
-    std::string error;
-    EXPECT_FALSE(p.Open(dir / "prefs.json", error));
-    EXPECT_NE(error.find("not a preferences file"), std::string::npos);
-    EXPECT_TRUE(fs::exists(dir / "prefs.json.corrupt"));
-    EXPECT_TRUE(p.All().empty());
+    // Values outside int would read back as other numbers.
+    for (const char* text : {"{\"a\": 1, ", "{\"a\": 4294967296}", "{\"a\": -2147483649}",
+                             "{\"a\": 18446744073709551615}", "{\"a\": 1.5}"}) {
+        std::ofstream(dir / "prefs.json") << text;
+        Preferences p;
+        std::string error;
+        EXPECT_FALSE(p.Open(dir / "prefs.json", error)) << text;
+        EXPECT_NE(error.find("not a preferences file"), std::string::npos);
+        EXPECT_TRUE(fs::exists(dir / "prefs.json.corrupt"));
+        EXPECT_TRUE(p.All().empty());
+        fs::remove(dir / "prefs.json.corrupt");
+    }
 }
 
 TEST_F(PrefsFixture, KillingAProcessInTheMiddleOfSavesNeverLeavesAnUnreadableFile) {

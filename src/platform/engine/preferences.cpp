@@ -1,5 +1,6 @@
 #include "platform/engine/preferences.h"
 
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -9,6 +10,20 @@
 #include <unistd.h>
 
 namespace folio {
+
+namespace {
+
+// A value outside int would be read back as a different number.
+bool IsIntValue(const nlohmann::json& v) {
+    if (v.is_number_unsigned())
+        return v.get<uint64_t>() <= uint64_t(INT_MAX);
+    if (!v.is_number_integer())
+        return false;
+    const int64_t x = v.get<int64_t>();
+    return x >= INT_MIN && x <= INT_MAX;
+}
+
+} // namespace
 
 bool Preferences::Open(std::filesystem::path path, std::string& error) {
     file = std::move(path);
@@ -24,7 +39,7 @@ bool Preferences::Open(std::filesystem::path path, std::string& error) {
     bool ok = json.is_object();
     if (ok) {
         for (auto& [key, v] : json.items()) {
-            if (!v.is_number_integer()) {
+            if (!IsIntValue(v)) {
                 ok = false;
                 break;
             }
