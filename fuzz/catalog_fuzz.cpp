@@ -23,6 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string error;
         folio::remote::VerifyText(parsed.catalog->canonicalText, parsed.catalog->signature,
                                   kPublicKey, error);
+        // The key comes from book.json: any text must be refused cleanly as a key too.
+        folio::remote::VerifyText(parsed.catalog->canonicalText, parsed.catalog->signature,
+                                  parsed.catalog->signature, error);
     }
     return 0;
 }

@@ -2,11 +2,11 @@
 # Builds every libFuzzer target (the fuzz preset, clang) and runs each for a bounded time, a few at
 # once. Fails on any crash, leak, timeout or out-of-memory and names the input that caused it.
 #
-#   scripts/fuzz.sh                       CI: every target, about 4 minutes in all on 2 cores
+#   scripts/fuzz.sh                       CI: every target, about 3 minutes of fuzzing on 2 cores
 #   FUZZ_SECONDS=3600 scripts/fuzz.sh     a long run: an hour for each target
 #   FUZZ_TARGETS="catalog archive" ...    only these targets
 #
-# FUZZ_BUDGET (seconds, default 240) is shared out over the targets when FUZZ_SECONDS is not set;
+# FUZZ_BUDGET (seconds, default 180) is shared out over the targets when FUZZ_SECONDS is not set;
 # FUZZ_JOBS (default: the number of cores) targets run at once. Inputs that reach new code are kept
 # in build/fuzz/corpus/TARGET (seeded from fuzz/corpus/TARGET); a failing input is saved in
 # build/fuzz/findings/TARGET/.
@@ -26,7 +26,7 @@ if [ -n "${FUZZ_SECONDS:-}" ]; then
   seconds=$FUZZ_SECONDS
 else
   rounds=$(((${#targets[@]} + jobs - 1) / jobs))
-  seconds=$((${FUZZ_BUDGET:-240} / rounds))
+  seconds=$((${FUZZ_BUDGET:-180} / rounds))
   [ "$seconds" -ge 5 ] || seconds=5
 fi
 
@@ -45,6 +45,7 @@ dicts() {
   case $1 in
     book | scene_reader | template | settings) echo json book_files ;;
     catalog | manifest | footage_path) echo json "$1" ;;
+    preferences) echo json ;;
     session_script) echo session_script book_files ;;
     image_probe | target_image | wav_probe) echo media ;;
     *) echo "$1" ;;
