@@ -138,7 +138,7 @@ std::shared_ptr<Asset> BookReader::LoadFileAsset(FieldKind kind, const std::stri
             asset = s;
     } else if (kind == FieldKind::AudioClip) {
         auto a = std::make_shared<AudioClip>();
-        if (ProbeWavLength(file, a->length, why))
+        if (ProbeAudioLength(file, a->length, why))
             asset = a;
     } else if (kind == FieldKind::VideoClip) {
         auto v = std::make_shared<VideoClip>();

@@ -3,13 +3,12 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
-#include <opencv2/videoio.hpp>
 
 namespace folio::scene_data {
 
 namespace {
 
-constexpr int kMaxSegments = 4096; // JPEG segments or RIFF chunks walked before giving up
+constexpr int kMaxSegments = 4096; // JPEG segments walked before giving up
 constexpr int kMaxImageSide = 1 << 16;
 constexpr int64_t kMaxImagePixels = int64_t(64) << 20;
 
@@ -18,12 +17,6 @@ uint32_t Be32(const unsigned char* p) {
 }
 uint16_t Be16(const unsigned char* p) {
     return uint16_t(p[0] << 8 | p[1]);
-}
-uint32_t Le32(const unsigned char* p) {
-    return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-}
-uint16_t Le16(const unsigned char* p) {
-    return uint16_t(p[1] << 8 | p[0]);
 }
 
 bool ReadAt(std::ifstream& in, uint64_t offset, unsigned char* out, size_t n) {
@@ -108,57 +101,6 @@ bool ProbeImageSize(const std::filesystem::path& file, int& width, int& height, 
               std::to_string(kMaxImageSide) + " a side)";
         return false;
     }
-    return true;
-}
-
-bool ProbeWavLength(const std::filesystem::path& file, double& seconds, std::string& why) {
-    std::ifstream in(file, std::ios::binary);
-    std::error_code ec;
-    uint64_t fileSize = std::filesystem::file_size(file, ec);
-    unsigned char h[16];
-    if (!in || ec || !ReadAt(in, 0, h, 12) || !std::equal(h, h + 4, "RIFF") ||
-        !std::equal(h + 8, h + 12, "WAVE")) {
-        why = "not a WAV file";
-        return false;
-    }
-    uint32_t byteRate = 0;
-    uint64_t at = 12;
-    for (int i = 0; i < kMaxSegments && at + 8 <= fileSize; ++i) {
-        if (!ReadAt(in, at, h, 8))
-            break;
-        uint32_t size = Le32(h + 4);
-        if (std::equal(h, h + 4, "fmt ")) {
-            if (size < 16 || !ReadAt(in, at + 8, h, 16))
-                break;
-            byteRate = Le32(h + 8);
-            if (Le16(h + 2) == 0)
-                byteRate = 0; // no channels
-        } else if (std::equal(h, h + 4, "data")) {
-            if (byteRate == 0)
-                break;
-            uint64_t bytes = std::min<uint64_t>(size, fileSize - (at + 8));
-            seconds = double(bytes) / double(byteRate);
-            return true;
-        }
-        at += 8 + uint64_t(size) + (size & 1);
-    }
-    why = "WAV file without a format and data chunk";
-    return false;
-}
-
-bool ProbeVideoLength(const std::filesystem::path& file, double& seconds, std::string& why) {
-    cv::VideoCapture capture(file.string());
-    if (!capture.isOpened()) {
-        why = "cannot open video";
-        return false;
-    }
-    double frames = capture.get(cv::CAP_PROP_FRAME_COUNT);
-    double fps = capture.get(cv::CAP_PROP_FPS);
-    if (!(frames > 0) || !(fps > 0)) {
-        why = "video without a frame count or rate";
-        return false;
-    }
-    seconds = frames / fps;
     return true;
 }
 

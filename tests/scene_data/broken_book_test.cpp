@@ -62,7 +62,18 @@ const std::vector<BrokenCase>& Cases() {
         {"NotAWav",
          {{"scenes/start.json", One(R"({"type": "AudioSource", "clip": "audio/a.wav"})")},
           {"audio/a.wav", "RIFFxxxx"}},
-         {"scenes/start.json: objects[0].components[0].clip: audio/a.wav: not a WAV file"}},
+         {"scenes/start.json: objects[0].components[0].clip: audio/a.wav: not an audio file it can "
+          "decode"}},
+        {"TruncatedWav",
+         {{"scenes/start.json", One(R"({"type": "AudioSource", "clip": "audio/a.wav"})")},
+          {"audio/a.wav", WavBytes(1.0).substr(0, 44 + 4000)}},
+         {"scenes/start.json: objects[0].components[0].clip: audio/a.wav: truncated audio: 4000 of "
+          "8000 frames decode"}},
+        {"NotAVideo",
+         {{"scenes/start.json", One(R"({"type": "VideoPlayer", "clip": "video/v.mp4"})")},
+          {"video/v.mp4", std::string(3000, 'v')}},
+         {"scenes/start.json: objects[0].components[0].clip: video/v.mp4: not a media file it can "
+          "read (Invalid data found when processing input)"}},
         {"ClipDescriptorWithoutLength",
          {{"scenes/start.json", One(R"({"type": "AudioSource", "clip": {"name": "hum"}})")}},
          {"scenes/start.json: objects[0].components[0].clip: a clip descriptor needs a name and a "
