@@ -24,6 +24,8 @@ options:
   --cache DIR        remote-content cache folder
   --throttle N       remote-content download limit, bytes per second (0: none)
   --camera SRC       camera or video to track instead of scripted found/lost
+  --audio-out FILE   write the mixed sound to a WAV file (48 kHz stereo float); a clip
+                     started at time T sounds from sample T*48000
   -h, --help         this help
 
 exit status: 0 every check held, 1 a check failed, 2 bad book, script or options
@@ -150,6 +152,8 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::s
              return true;
          }},
         {"--camera", [&](const std::string& v, std::string&) { return !(o.camera = v).empty(); }},
+        {"--audio-out",
+         [&](const std::string& v, std::string&) { return !(o.audioOut = v).empty(); }},
     };
     return Walk(args, valued, o.help, o.book, error);
 }

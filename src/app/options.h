@@ -24,6 +24,7 @@ struct RunOptions {
     std::string cacheDir;
     long throttleBytesPerSecond = 0;
     std::string camera;
+    std::string audioOut; // WAV file of the mixed sound
     bool help = false;
 };
 

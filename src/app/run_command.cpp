@@ -4,6 +4,7 @@
 #include "app/register_all.h"
 #include "app/run_services.h"
 #include "app/session_runner.h"
+#include "media/session_media.h"
 #include "platform/engine/world.h"
 #include "scene_data/book.h"
 
@@ -88,16 +89,25 @@ private:
         scene_data::RegisterScenes(*world, *book);
         if (!options.script.empty())
             runner.emplace(*world, script, tracer, out, err);
+        if (!OpenMedia(error)) {
+            err << "folio: " << error << '\n';
+            return 2;
+        }
         InstallHooks();
         if (!world->SceneLoader().LoadNow(book->startScene, error)) {
             err << "folio: " << error << '\n';
             return 2;
         }
         tracer.Sweep();
+        media->AfterFrame();
         Loop();
         int status = runner ? runner->ExitCode() : 0;
         if (sceneError)
             status = 2;
+        if (!media->Finish(error)) {
+            err << "folio: " << error << '\n';
+            status = 2;
+        }
         Shutdown(status != 2);
         return status;
     }
@@ -118,6 +128,14 @@ private:
             err << "folio: scene load: " << message << '\n';
             sceneError = true;
         };
+    }
+
+    bool OpenMedia(std::string& error) {
+        media::SessionMedia::Options o;
+        o.audioOut = options.audioOut;
+        media = std::make_unique<media::SessionMedia>(*world, o);
+        media->onError = [this](const std::string& line) { err << "folio: " << line << '\n'; };
+        return media->Open(error);
     }
 
     void InstallHooks() {
@@ -148,6 +166,7 @@ private:
         while (double(world->Frame() + 1) * world->FixedDeltaTime() <= limit + kTimeSlack) {
             auto started = std::chrono::steady_clock::now();
             world->Step();
+            media->AfterFrame();
             // Book time would run ahead of a download: while one is in flight, frames take real
             // time.
             if (remote && remote->Busy())
@@ -170,6 +189,7 @@ private:
             if (!world->Prefs().Save(&error))
                 err << "folio: " << options.prefs << ": " << error << '\n';
         }
+        media.reset();
         world.reset();
     }
 
@@ -183,6 +203,7 @@ private:
     std::function<void()> camera;
     std::unique_ptr<World> world;
     std::optional<SessionRunner> runner;
+    std::unique_ptr<media::SessionMedia> media;
     bool sceneError = false;
 };
 

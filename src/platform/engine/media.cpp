@@ -2,6 +2,8 @@
 
 #include "platform/engine/world.h"
 
+#include <algorithm>
+
 namespace folio {
 
 void AudioSource::Play() {
@@ -27,6 +29,7 @@ void AudioSource::Register(TypeBuilder<AudioSource>& t) {
     t.Field("clip", &AudioSource::clip);
     t.Field("playOnAwake", &AudioSource::playOnAwake);
     t.Field("loop", &AudioSource::loop);
+    t.Field("volume", &AudioSource::volume);
     t.Property("isPlaying", [](const AudioSource& a) { return a.IsPlaying(); });
     t.Property("playCount", [](const AudioSource& a) { return a.PlayCount(); });
     t.Method<&AudioSource::Play>("Play");
@@ -38,31 +41,73 @@ void VideoPlayer::SetClip(std::shared_ptr<VideoClip> c) {
         return;
     clip = std::move(c);
     preparingSince = GetWorld().Time();
+    pausedFor = 0;
+    decoded = false;
+    frame = {};
+    ++generation;
 }
 
 void VideoPlayer::Play() {
-    if (!requested)
-        preparingSince = GetWorld().Time();
-    requested = true;
+    double now = GetWorld().Time();
+    if (!requested) {
+        preparingSince = now;
+        pausedFor = 0;
+        decoded = false;
+        requested = true;
+        ++generation;
+    } else if (paused) {
+        pausedFor += std::max(0.0, now - std::max(pausedAt, PlayStart()));
+        ++generation;
+    }
     paused = false;
 }
 
 void VideoPlayer::Stop() {
+    if (requested)
+        ++generation;
     requested = false;
     paused = false;
+    decoded = false;
+    frame = {};
+}
+
+void VideoPlayer::Pause() {
+    if (!requested || paused)
+        return;
+    paused = true;
+    pausedAt = GetWorld().Time();
+    ++generation;
+}
+
+void VideoPlayer::MarkDecoded(double at) {
+    if (decoded || !requested)
+        return;
+    decoded = true;
+    decodedAt = at;
+}
+
+double VideoPlayer::PlayStart() const {
+    double start = preparingSince + (clip ? clip->prepareTime : 0);
+    return clip && !clip->file.empty() ? std::max(start, decodedAt) : start;
 }
 
 bool VideoPlayer::IsPrepared() const {
-    if (!requested || !clip)
+    if (!requested || !clip || NeedsDecoding())
         return false;
     return GetWorld().Time() >= preparingSince + clip->prepareTime - 1e-9;
+}
+
+double VideoPlayer::ClipTime() const {
+    if (!IsPrepared())
+        return 0;
+    double now = paused ? std::max(pausedAt, PlayStart()) : GetWorld().Time();
+    return std::max(0.0, now - PlayStart() - pausedFor);
 }
 
 bool VideoPlayer::IsPlaying() const {
     if (!IsPrepared() || paused || !IsActiveAndEnabled())
         return false;
-    double end = preparingSince + clip->prepareTime + clip->length;
-    return isLooping || GetWorld().Time() < end - 1e-9;
+    return isLooping || ClipTime() < clip->length - 1e-9;
 }
 
 void VideoPlayer::OnEnable() {
@@ -80,6 +125,7 @@ void VideoPlayer::Register(TypeBuilder<VideoPlayer>& t) {
     t.Field("targetRenderer", &VideoPlayer::targetRenderer);
     t.Property("isPrepared", [](const VideoPlayer& v) { return v.IsPrepared(); });
     t.Property("isPlaying", [](const VideoPlayer& v) { return v.IsPlaying(); });
+    t.Property("time", [](const VideoPlayer& v) { return v.ClipTime(); });
     t.Method<&VideoPlayer::Play>("Play");
     t.Method<&VideoPlayer::Stop>("Stop");
     t.Method<&VideoPlayer::Pause>("Pause");

@@ -18,12 +18,15 @@ public:
     std::shared_ptr<AudioClip> clip;
     bool playOnAwake = true;
     bool loop = false;
+    float volume = 1; // 0..1, a gain on the clip's samples
 
     // Plays the clip from its start, ending what played before.
     void Play();
     void Stop() { playing = false; }
     bool IsPlaying() const;
     int PlayCount() const { return playCount; }
+    // Engine time of the last Play: the mixer places the clip's first sample there.
+    double StartedAt() const { return startedAt; }
     static void Register(TypeBuilder<AudioSource>& t);
 
 protected:
@@ -60,11 +63,20 @@ public:
     void SetClip(std::shared_ptr<VideoClip> c);
     void Play();
     void Stop();
-    void Pause() { paused = true; }
+    void Pause();
     // Prepared once the clip's preparation time has passed since it had a clip and was told to
-    // play, whichever came last.
+    // play, whichever came last, and, for a clip read from a file, its first picture is decoded.
     bool IsPrepared() const;
     bool IsPlaying() const;
+    bool IsPaused() const { return requested && paused; }
+    // Seconds of the clip played so far (engine time since it started, less pauses; not wrapped
+    // at a loop): the picture and sound backends show and sound this moment.
+    double ClipTime() const;
+    // Changes with every start, pause, resume, stop and new clip: a backend restarts its sound then.
+    uint64_t Generation() const { return generation; }
+    // The media backend reports the first decoded picture of the current play.
+    void MarkDecoded(double at);
+    bool NeedsDecoding() const { return requested && clip && !clip->file.empty() && !decoded; }
     static void Register(TypeBuilder<VideoPlayer>& t);
 
 protected:
@@ -72,10 +84,17 @@ protected:
     void OnDisable() override { Stop(); }
 
 private:
+    double PlayStart() const;
+
     std::shared_ptr<VideoClip> clip;
     bool requested = false;
     bool paused = false;
+    bool decoded = false;
     double preparingSince = 0;
+    double decodedAt = 0;
+    double pausedAt = 0;
+    double pausedFor = 0;
+    uint64_t generation = 0;
     VideoFrame frame;
 };
 

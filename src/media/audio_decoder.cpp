@@ -1,0 +1,90 @@
+#include "media/audio_decoder.h"
+
+#include "media/resampler.h"
+
+#include <array>
+#include <sndfile.h>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/samplefmt.h>
+}
+
+namespace folio::media {
+
+namespace {
+
+constexpr int kChunkFrames = 4096;
+constexpr int kMaxChannels = 16;
+
+struct SndFile {
+    SNDFILE* f = nullptr;
+    ~SndFile() {
+        if (f)
+            sf_close(f);
+    }
+};
+
+bool DecodeSndFile(const std::string& file, int rate, Pcm& out, std::string& why) {
+    SF_INFO info{};
+    SndFile in;
+    in.f = sf_open(file.c_str(), SFM_READ, &info);
+    if (!in.f) {
+        why = sf_strerror(nullptr);
+        return false;
+    }
+    if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < 1) {
+        why = "unsupported channel count or rate";
+        return false;
+    }
+    AVChannelLayout layout;
+    av_channel_layout_default(&layout, info.channels);
+    Resampler resampler;
+    if (!resampler.Open(info.samplerate, layout, AV_SAMPLE_FMT_FLT, rate, why))
+        return false;
+    std::vector<float> chunk(size_t(kChunkFrames) * info.channels);
+    double maxFrames = kMaxClipSeconds * info.samplerate;
+    double read = 0;
+    out.rate = rate;
+    out.samples.clear();
+    for (;;) {
+        sf_count_t got = sf_readf_float(in.f, chunk.data(), kChunkFrames);
+        if (got <= 0)
+            break;
+        read += double(got);
+        if (read > maxFrames) {
+            why = "longer than " + std::to_string(int(kMaxClipSeconds)) + " s";
+            return false;
+        }
+        const uint8_t* plane = reinterpret_cast<const uint8_t*>(chunk.data());
+        if (!resampler.Convert(&plane, int(got), out.samples)) {
+            why = "cannot convert its samples";
+            return false;
+        }
+    }
+    if (sf_error(in.f) != SF_ERR_NO_ERROR) {
+        why = std::string("damaged: ") + sf_strerror(in.f);
+        return false;
+    }
+    if (read == 0) {
+        why = "no audio in it";
+        return false;
+    }
+    return resampler.Flush(out.samples);
+}
+
+} // namespace
+
+bool DecodeAudioFile(const std::string& file, int rate, Pcm& out, std::string& why) {
+    std::string sndWhy;
+    if (DecodeSndFile(file, rate, out, sndWhy))
+        return true;
+    // Containers libsndfile does not read (video files, AAC) go through libavcodec.
+    std::string avWhy;
+    if (DecodeAvAudio(file, rate, out, avWhy))
+        return true;
+    why = sndWhy.rfind("damaged", 0) == 0 || sndWhy.rfind("longer", 0) == 0 ? sndWhy : avWhy;
+    return false;
+}
+
+} // namespace folio::media

@@ -1,0 +1,118 @@
+#include "media/audio_engine.h"
+
+#include "platform/engine/media.h"
+#include "platform/engine/world_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace folio::media {
+
+namespace {
+
+uint64_t KeyOf(const Component& c) {
+    HandleId h = c.Handle();
+    return uint64_t(h.index) << 32 | h.generation;
+}
+
+} // namespace
+
+AudioEngine::AudioEngine(int rate, Clock clock)
+    : rate(rate), clock(clock), mixer(rate), clips(rate) {
+    sounding.reserve(64);
+}
+
+int64_t AudioEngine::SampleOf(double t) const {
+    return std::llround(t * rate);
+}
+
+void AudioEngine::Sync(const WorldView& view) {
+    std::lock_guard guard(lock);
+    int64_t now = clock == Clock::Engine ? SampleOf(view.Time()) : mixer.Cursor();
+    sounding.clear();
+    SyncSources(view, now);
+    SyncVideos(view, now);
+    mixer.StopUnless(
+        [this](const VoiceSpec& v) {
+            return std::find(sounding.begin(), sounding.end(), v.key) != sounding.end();
+        },
+        now);
+}
+
+void AudioEngine::SyncSources(const WorldView& view, int64_t now) {
+    for (const AudioSource* a : view.Live<AudioSource>()) {
+        if (!a->clip || a->clip->file.empty() || !a->IsPlaying())
+            continue;
+        uint64_t key = KeyOf(*a);
+        uint64_t instance = uint64_t(a->PlayCount());
+        const VoiceSpec* v = mixer.Find(key);
+        if (v && v->instance != instance) {
+            mixer.StopAt(key, now);
+            v = nullptr;
+        }
+        if (!v) {
+            VoiceSpec spec;
+            spec.key = key;
+            spec.instance = instance;
+            spec.pcm = clips.Get(a->clip->file);
+            spec.start = clock == Clock::Engine ? SampleOf(a->StartedAt()) : now;
+            spec.volume = a->volume;
+            spec.loop = a->loop;
+            mixer.Start(spec);
+        } else {
+            mixer.SetVolume(key, a->volume);
+            mixer.SetLoop(key, a->loop);
+        }
+        sounding.push_back(key);
+    }
+}
+
+void AudioEngine::SyncVideos(const WorldView& view, int64_t now) {
+    for (const VideoPlayer* p : view.Live<VideoPlayer>()) {
+        if (!p->clip || p->clip->file.empty() || !p->IsPlaying())
+            continue;
+        uint64_t key = KeyOf(*p);
+        const VoiceSpec* v = mixer.Find(key);
+        if (v && v->instance != p->Generation()) {
+            mixer.StopAt(key, now);
+            v = nullptr;
+        }
+        if (!v) {
+            auto pcm = clips.Get(p->clip->file, ClipCache::Track::OfVideo);
+            if (!pcm)
+                continue;
+            VoiceSpec spec;
+            spec.key = key;
+            spec.instance = p->Generation();
+            spec.pcm = std::move(pcm);
+            spec.start = now - SampleOf(p->ClipTime());
+            spec.loop = p->isLooping;
+            mixer.Start(spec);
+        } else {
+            mixer.SetLoop(key, p->isLooping);
+        }
+        sounding.push_back(key);
+    }
+}
+
+void AudioEngine::RenderUntil(double t, std::vector<float>& out) {
+    std::lock_guard guard(lock);
+    int64_t frames = SampleOf(t) - mixer.Cursor();
+    if (frames <= 0)
+        return;
+    size_t at = out.size();
+    out.resize(at + size_t(frames) * kMixChannels);
+    mixer.Render(out.data() + at, int(frames));
+}
+
+void AudioEngine::Pull(float* out, int frames) {
+    std::lock_guard guard(lock);
+    mixer.Render(out, frames);
+}
+
+int AudioEngine::VoiceCount() {
+    std::lock_guard guard(lock);
+    return mixer.VoiceCount();
+}
+
+} // namespace folio::media

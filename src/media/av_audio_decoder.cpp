@@ -1,0 +1,55 @@
+#include "media/audio_decoder.h"
+#include "media/av_input.h"
+#include "media/resampler.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace folio::media {
+
+namespace {
+struct FrameBox {
+    AVFrame* f = av_frame_alloc();
+    ~FrameBox() { av_frame_free(&f); }
+};
+} // namespace
+
+bool DecodeAvAudio(const std::string& file, int rate, Pcm& out, std::string& why) {
+    AvInput in;
+    if (!in.Open(file, AVMEDIA_TYPE_AUDIO, why))
+        return false;
+    Resampler resampler;
+    if (!resampler.Open(in.codec->sample_rate, in.codec->ch_layout, in.codec->sample_fmt, rate,
+                        why))
+        return false;
+    FrameBox frame;
+    out.rate = rate;
+    out.samples.clear();
+    double maxSamples = kMaxClipSeconds * rate * kMixChannels;
+    while (in.Next(frame.f, why)) {
+        if (!resampler.Convert(frame.f->extended_data, frame.f->nb_samples, out.samples)) {
+            why = "cannot convert its samples";
+            return false;
+        }
+        av_frame_unref(frame.f);
+        if (double(out.samples.size()) > maxSamples) {
+            why = "longer than " + std::to_string(int(kMaxClipSeconds)) + " s";
+            return false;
+        }
+    }
+    if (!why.empty())
+        return false;
+    if (!resampler.Flush(out.samples)) {
+        why = "cannot convert its samples";
+        return false;
+    }
+    if (out.samples.empty()) {
+        why = "no audio in it";
+        return false;
+    }
+    return true;
+}
+
+} // namespace folio::media

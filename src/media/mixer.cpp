@@ -1,0 +1,97 @@
+#include "media/mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace folio::media {
+
+Mixer::Mixer(int rate, int voiceCapacity)
+    : rate(rate), fadeFrames(std::max<int64_t>(1, std::llround(kStopFadeSeconds * rate))),
+      limiter(rate) {
+    voices.reserve(size_t(voiceCapacity));
+}
+
+void Mixer::Start(const VoiceSpec& spec) {
+    if (!spec.pcm || spec.pcm->Frames() == 0)
+        return;
+    Voice v;
+    v.spec = spec;
+    v.gain = spec.volume;
+    voices.push_back(std::move(v));
+}
+
+const VoiceSpec* Mixer::Find(uint64_t key) const {
+    for (auto& v : voices)
+        if (v.spec.key == key && v.stop == kNever)
+            return &v.spec;
+    return nullptr;
+}
+
+void Mixer::SetVolume(uint64_t key, float volume) {
+    for (auto& v : voices)
+        if (v.spec.key == key)
+            v.spec.volume = volume;
+}
+
+void Mixer::SetLoop(uint64_t key, bool loop) {
+    for (auto& v : voices)
+        if (v.spec.key == key)
+            v.spec.loop = loop;
+}
+
+void Mixer::StopAt(uint64_t key, int64_t sample) {
+    for (auto& v : voices)
+        if (v.spec.key == key && v.stop == kNever)
+            v.stop = sample;
+}
+
+// Adds one voice into `out`; false once it has nothing more to play.
+bool Mixer::Mix(Voice& v, float* out, int frames) {
+    const Pcm& pcm = *v.spec.pcm;
+    const int64_t length = int64_t(pcm.Frames());
+    const float* data = pcm.samples.data();
+    const float from = v.gain, to = std::clamp(v.spec.volume, 0.0f, 1.0f);
+    const float step = frames > 0 ? (to - from) / float(frames) : 0;
+    int64_t s = cursor;
+    int64_t pos = s - v.spec.start;
+    if (v.spec.loop && pos >= length)
+        pos %= length;
+    for (int i = 0; i < frames; ++i, ++s, ++pos) {
+        if (pos < 0)
+            continue;
+        if (pos >= length) {
+            if (!v.spec.loop)
+                return false;
+            pos = 0;
+        }
+        float g = from + step * float(i);
+        if (v.stop != kNever && s >= v.stop) {
+            int64_t into = s - v.stop;
+            if (into >= fadeFrames)
+                return false;
+            g *= 1.0f - float(into + 1) / float(fadeFrames);
+        }
+        out[2 * i] += data[2 * pos] * g;
+        out[2 * i + 1] += data[2 * pos + 1] * g;
+    }
+    v.gain = to;
+    bool faded = v.stop != kNever && s >= v.stop + fadeFrames;
+    return !faded && (v.spec.loop || pos < length);
+}
+
+void Mixer::Render(float* out, int frames) {
+    std::fill(out, out + size_t(frames) * kMixChannels, 0.0f);
+    size_t kept = 0;
+    for (size_t i = 0; i < voices.size(); ++i) {
+        if (Mix(voices[i], out, frames)) {
+            if (kept != i)
+                voices[kept] = std::move(voices[i]);
+            ++kept;
+        }
+    }
+    voices.resize(kept);
+    limiter.Process(out, frames);
+    cursor += frames;
+}
+
+} // namespace folio::media

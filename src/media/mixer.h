@@ -1,0 +1,68 @@
+// The mixer: voices placed at absolute sample positions, summed, limited. One thread at a time;
+// the owner locks around it when an audio device pulls from another thread.
+#pragma once
+
+#include "media/limiter.h"
+#include "media/pcm.h"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace folio::media {
+
+constexpr double kStopFadeSeconds = 0.005;
+
+struct VoiceSpec {
+    uint64_t key = 0;      // who plays it: a source's handle
+    uint64_t instance = 0; // which play of that source
+    std::shared_ptr<const Pcm> pcm;
+    int64_t start = 0; // absolute sample of the clip's first frame (may lie in the past)
+    float volume = 1;
+    bool loop = false;
+};
+
+class Mixer {
+public:
+    explicit Mixer(int rate, int voiceCapacity = 64);
+
+    int Rate() const { return rate; }
+    int64_t Cursor() const { return cursor; } // the next sample Render writes
+
+    void Start(const VoiceSpec& spec);
+    // The voice of `key` (any instance), if one sounds.
+    const VoiceSpec* Find(uint64_t key) const;
+    void SetVolume(uint64_t key, float volume);
+    void SetLoop(uint64_t key, bool loop);
+    // Fades the voice out from `sample` on (kept if it is already fading).
+    void StopAt(uint64_t key, int64_t sample);
+    int VoiceCount() const { return int(voices.size()); }
+
+    // Visits the voices for a sweep: `keep` returns false for those to fade out at `sample`.
+    template <class F> void StopUnless(F&& keep, int64_t sample) {
+        for (auto& v : voices)
+            if (v.stop == kNever && !keep(v.spec))
+                v.stop = sample;
+    }
+
+    // Writes `frames` stereo frames from the cursor on and advances it.
+    void Render(float* out, int frames);
+
+private:
+    static constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+    struct Voice {
+        VoiceSpec spec;
+        int64_t stop = kNever;
+        float gain = 1; // the volume reached so far: changes ramp over one render
+    };
+    bool Mix(Voice& v, float* out, int frames);
+
+    int rate;
+    int64_t cursor = 0;
+    int64_t fadeFrames;
+    std::vector<Voice> voices;
+    Limiter limiter;
+};
+
+} // namespace folio::media
