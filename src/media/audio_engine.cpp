@@ -27,6 +27,7 @@ int64_t AudioEngine::SampleOf(double t) const {
 }
 
 void AudioEngine::Sync(const WorldView& view) {
+    Preload(view); // decoding a new clip must not hold up the audio device's callback
     std::lock_guard guard(lock);
     int64_t now = clock == Clock::Engine ? SampleOf(view.Time()) : mixer.Cursor();
     sounding.clear();
@@ -37,6 +38,15 @@ void AudioEngine::Sync(const WorldView& view) {
             return std::find(sounding.begin(), sounding.end(), v.key) != sounding.end();
         },
         now);
+}
+
+void AudioEngine::Preload(const WorldView& view) {
+    for (const AudioSource* a : view.Live<AudioSource>())
+        if (a->clip && !a->clip->file.empty() && a->IsPlaying())
+            clips.Get(a->clip->file);
+    for (const VideoPlayer* p : view.Live<VideoPlayer>())
+        if (p->clip && !p->clip->file.empty() && p->IsPlaying())
+            clips.Get(p->clip->file, ClipCache::Track::OfVideo);
 }
 
 void AudioEngine::SyncSources(const WorldView& view, int64_t now) {

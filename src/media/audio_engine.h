@@ -39,6 +39,7 @@ public:
     int VoiceCount();
 
 private:
+    void Preload(const WorldView& view);
     void SyncSources(const WorldView& view, int64_t now);
     void SyncVideos(const WorldView& view, int64_t now);
 
