@@ -1,12 +1,19 @@
-// Media costs: decoding and converting 720p H.264 (goal: at least 4x real time on one core) and
-// mixing 32 voices (goal: at most 1 % of a core).
+// Media costs: decoding and converting 720p H.264 (goal: at least 4x real time on one core),
+// mixing 32 voices (goal: at most 1 % of a core), the slowest live frame while a video starts.
+#include "media/live_media.h"
 #include "media/mixer.h"
 #include "media/video_decoder.h"
+#include "platform/engine/media.h"
+#include "platform/engine/platform_types.h"
+#include "platform/engine/world.h"
 #include "video_fixture.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -82,5 +89,47 @@ void BM_Mix32Voices(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Mix32Voices);
+
+} // namespace
+
+namespace {
+
+// The slowest frame of a real-time run while a 720p video starts and plays: the frame's own
+// work plus the media sync after it (goal: none over 33 ms).
+void BM_LiveFrameWhileA720pVideoStarts(benchmark::State& state) {
+    const std::string& file = Clip720();
+    if (file.empty()) {
+        state.SkipWithError("cannot encode the clip");
+        return;
+    }
+    folio::RegisterPlatformTypes();
+    double worst = 0;
+    for (auto _ : state) {
+        folio::World world;
+        folio::GameObject& o = world.CreateObject("Screen");
+        auto* p = o.AddComponent<folio::VideoPlayer>();
+        p->clip = std::make_shared<folio::VideoClip>();
+        p->clip->file = file;
+        p->clip->length = 2;
+        p->playOnAwake = false;
+        world.Spawn(o);
+        folio::media::LiveMedia media(world);
+        for (int frame = 0; frame < 90; ++frame) {
+            auto started = std::chrono::steady_clock::now();
+            if (frame == 5)
+                p->Play();
+            world.Step(1.0 / 60);
+            media.AfterFrame();
+            std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - started;
+            worst = std::max(worst, took.count());
+            std::this_thread::sleep_until(started + std::chrono::microseconds(16667));
+        }
+        if (!p->IsPrepared())
+            state.SkipWithError("the video never became prepared");
+    }
+    state.counters["worst_frame_ms"] = worst;
+}
+BENCHMARK(BM_LiveFrameWhileA720pVideoStarts)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

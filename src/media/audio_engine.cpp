@@ -18,7 +18,8 @@ uint64_t KeyOf(const Component& c) {
 } // namespace
 
 AudioEngine::AudioEngine(int rate, Clock clock)
-    : rate(rate), clock(clock), mixer(rate), clips(rate) {
+    : rate(rate), clock(clock), mixer(rate),
+      clips(rate, clock == Clock::Device ? ClipCache::Mode::InBackground : ClipCache::Mode::Now) {
     sounding.reserve(64);
 }
 
@@ -61,10 +62,13 @@ void AudioEngine::SyncSources(const WorldView& view, int64_t now) {
             v = nullptr;
         }
         if (!v) {
+            auto pcm = clips.Get(a->clip->file);
+            if (!pcm)
+                continue;
             VoiceSpec spec;
             spec.key = key;
             spec.instance = instance;
-            spec.pcm = clips.Get(a->clip->file);
+            spec.pcm = std::move(pcm);
             spec.start = clock == Clock::Engine ? SampleOf(a->StartedAt()) : now;
             spec.volume = a->volume;
             spec.loop = a->loop;

@@ -20,10 +20,19 @@ VideoStream::~VideoStream() {
 }
 
 bool VideoStream::Start(std::string& why) {
-    if (!decoder.Open(file, why, mode == Mode::Ahead ? 2 : 1))
-        return false;
-    if (mode == Mode::Ahead)
-        worker = std::thread([this] { Work(); });
+    if (mode == Mode::InCaller)
+        return decoder.Open(file, why, 1);
+    // Opening reads and probes the file: on the worker too, so a starting video costs the
+    // frame nothing. Its failure shows up in Error().
+    worker = std::thread([this] {
+        std::string failure;
+        if (decoder.Open(this->file, failure, 2)) {
+            Work();
+            return;
+        }
+        std::lock_guard guard(lock);
+        error = failure;
+    });
     return true;
 }
 

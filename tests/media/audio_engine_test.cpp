@@ -6,8 +6,10 @@
 #include "platform/engine/world.h"
 #include "platform/engine/world_view.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <thread>
 
 namespace folio::media {
 namespace {
@@ -33,7 +35,13 @@ TEST(MediaAudioEngine, OnTheDeviceClockAClipStartsAtTheNextPulledSample) {
     EXPECT_EQ(block[100], 0.0f);
     world.Step();
     a->Play();
-    engine.Sync(WorldView(world));
+    // A new clip decodes in the background; its voice starts at the device's next sample once
+    // it is ready.
+    for (int i = 0; i < 2000 && engine.VoiceCount() == 0; ++i) {
+        engine.Sync(WorldView(world));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(engine.VoiceCount(), 1);
     engine.Pull(block.data(), 512);
     for (size_t i = 0; i < 512; ++i)
         ASSERT_EQ(block[2 * i], noise.samples[i]) << i;
