@@ -148,6 +148,8 @@ private:
         };
         world->endOfFrame = [this] {
             tracer.Sweep();
+            // Pictures and sound of this frame, before anything looks at it.
+            media->AfterFrame();
             if (runner)
                 runner->EndOfFrame();
         };
@@ -166,7 +168,6 @@ private:
         while (double(world->Frame() + 1) * world->FixedDeltaTime() <= limit + kTimeSlack) {
             auto started = std::chrono::steady_clock::now();
             world->Step();
-            media->AfterFrame();
             // Book time would run ahead of a download: while one is in flight, frames take real
             // time.
             if (remote && remote->Busy())

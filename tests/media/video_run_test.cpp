@@ -26,9 +26,9 @@ TEST(MediaVideoRun, PreparedAfterTheFirstPictureOnceAndItsSoundInTheMix) {
             {"type": "VideoPlayerEvent", "targetVideoPlayer": "/Screen"}]}]})");
     book.Write("s.session",
                "at 0 expect /Screen VideoPlayer.clip == \"video/v.mp4\"\n"
+               "at 0.45 expect /Screen VideoPlayer.isPrepared == false\n"
                "at 0.5 call /Screen VideoPlayer.Play\n"
-               "at 0.5 expect /Screen VideoPlayer.isPrepared == false\n"
-               "at 0.51 expect /Screen VideoPlayer.isPrepared == true\n"
+               "at 0.5 expect /Screen VideoPlayer.isPrepared == true\n"
                "at 1.0 expect /Screen VideoPlayer.time ~= 0.5 1e-6\n"
                "at 1.0 expect /Screen VideoPlayer.isPlaying == true\n"
                "at 2.6 expect /Screen VideoPlayer.isPlaying == false\n"
