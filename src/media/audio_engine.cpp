@@ -87,12 +87,12 @@ void AudioEngine::SyncVideos(const WorldView& view, int64_t now) {
             continue;
         uint64_t key = KeyOf(*p);
         const VoiceSpec* v = mixer.Find(key);
-        if (v && v->instance != p->Generation()) {
+        auto pcm = clips.Get(p->clip->file, ClipCache::Track::OfVideo);
+        if (v && (v->instance != p->Generation() || v->pcm != pcm)) {
             mixer.StopAt(key, now);
             v = nullptr;
         }
         if (!v) {
-            auto pcm = clips.Get(p->clip->file, ClipCache::Track::OfVideo);
             if (!pcm)
                 continue;
             VoiceSpec spec;

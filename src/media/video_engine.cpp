@@ -45,19 +45,26 @@ void VideoEngine::Sync(World& world) {
 }
 
 void VideoEngine::Update(VideoPlayer& p, Player& s, double now) {
+    if (s.file != p.clip->file) {
+        p.SetFrame({}); // the picture lives in the stream about to go
+        s.stream.reset();
+        s.file = p.clip->file;
+        s.failed = false;
+    }
     if (p.NeedsDecoding()) {
         if (s.marked) { // stopped and started again since the last sync
+            p.SetFrame({});
             s.stream.reset();
             s.marked = false;
             s.failed = false;
         }
-        if (!s.stream && !s.failed && !Open(p, s))
-            return;
     } else if (!p.IsPrepared()) {
         s.stream.reset(); // not asked to play
         s.marked = false;
         return;
     }
+    if (!s.stream && !s.failed && !Open(p, s))
+        return;
     if (!s.stream)
         return;
     s.stream->SetLoop(p.isLooping);

@@ -29,6 +29,7 @@ public:
 private:
     struct Player {
         uint64_t key = 0;
+        std::string file; // the clip the stream shows: a new clip restarts it
         std::unique_ptr<VideoStream> stream;
         bool marked = false; // this play's first picture was reported
         bool failed = false;
