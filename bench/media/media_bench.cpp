@@ -108,9 +108,10 @@ void BM_LiveFrameWhileA720pVideoStarts(benchmark::State& state) {
         folio::World world;
         folio::GameObject& o = world.CreateObject("Screen");
         auto* p = o.AddComponent<folio::VideoPlayer>();
-        p->clip = std::make_shared<folio::VideoClip>();
-        p->clip->file = file;
-        p->clip->length = 2;
+        auto clip = std::make_shared<folio::VideoClip>();
+        clip->file = file;
+        clip->length = 2;
+        p->SetClip(clip);
         p->playOnAwake = false;
         world.Spawn(o);
         folio::media::LiveMedia media(world);

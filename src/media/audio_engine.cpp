@@ -46,8 +46,8 @@ void AudioEngine::Preload(const WorldView& view) {
         if (a->clip && !a->clip->file.empty() && a->IsPlaying())
             clips.Get(a->clip->file);
     for (const VideoPlayer* p : view.Live<VideoPlayer>())
-        if (p->clip && !p->clip->file.empty() && p->IsPlaying())
-            clips.Get(p->clip->file, ClipCache::Track::OfVideo);
+        if (p->Clip() && !p->Clip()->file.empty() && p->IsPlaying())
+            clips.Get(p->Clip()->file, ClipCache::Track::OfVideo);
 }
 
 void AudioEngine::SyncSources(const WorldView& view, int64_t now) {
@@ -83,11 +83,11 @@ void AudioEngine::SyncSources(const WorldView& view, int64_t now) {
 
 void AudioEngine::SyncVideos(const WorldView& view, int64_t now) {
     for (const VideoPlayer* p : view.Live<VideoPlayer>()) {
-        if (!p->clip || p->clip->file.empty() || !p->IsPlaying())
+        if (!p->Clip() || p->Clip()->file.empty() || !p->IsPlaying())
             continue;
         uint64_t key = KeyOf(*p);
         const VoiceSpec* v = mixer.Find(key);
-        auto pcm = clips.Get(p->clip->file, ClipCache::Track::OfVideo);
+        auto pcm = clips.Get(p->Clip()->file, ClipCache::Track::OfVideo);
         if (v && (v->instance != p->Generation() || v->pcm != pcm)) {
             mixer.StopAt(key, now);
             v = nullptr;

@@ -34,7 +34,7 @@ void VideoEngine::Sync(World& world) {
         s.seen = false;
     for (Component* c : world.Live(*info)) {
         auto* p = static_cast<VideoPlayer*>(c);
-        if (!p->clip || p->clip->file.empty())
+        if (!p->Clip() || p->Clip()->file.empty())
             continue;
         Player& s = StateOf(KeyOf(*p));
         s.seen = true;
@@ -45,10 +45,10 @@ void VideoEngine::Sync(World& world) {
 }
 
 void VideoEngine::Update(VideoPlayer& p, Player& s, double now) {
-    if (s.file != p.clip->file) {
+    if (s.file != p.Clip()->file) {
         p.SetFrame({}); // the picture lives in the stream about to go
         s.stream.reset();
-        s.file = p.clip->file;
+        s.file = p.Clip()->file;
         s.failed = false;
     }
     if (p.NeedsDecoding()) {
@@ -71,7 +71,7 @@ void VideoEngine::Update(VideoPlayer& p, Player& s, double now) {
     uint64_t index = 0;
     const VideoPicture* picture = s.stream->At(p.NeedsDecoding() ? 0 : p.ClipTime(), index);
     if (std::string why = s.stream->Error(); !why.empty())
-        Report(p.clip->file, why);
+        Report(p.Clip()->file, why);
     if (!picture)
         return;
     if (index != s.shownIndex) {
@@ -85,14 +85,14 @@ void VideoEngine::Update(VideoPlayer& p, Player& s, double now) {
 }
 
 bool VideoEngine::Open(VideoPlayer& p, Player& s) {
-    s.stream = std::make_unique<VideoStream>(p.clip->file, p.clip->length, p.isLooping, mode);
+    s.stream = std::make_unique<VideoStream>(p.Clip()->file, p.Clip()->length, p.isLooping, mode);
     s.shownIndex = 0;
     std::string why;
     if (s.stream->Start(why))
         return true;
     s.stream.reset();
     s.failed = true;
-    Report(p.clip->file, why);
+    Report(p.Clip()->file, why);
     return false;
 }
 

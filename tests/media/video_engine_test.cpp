@@ -41,7 +41,7 @@ protected:
     VideoPlayer& Player(bool playOnAwake, bool loop) {
         GameObject& o = world.CreateObject("V");
         auto* p = o.AddComponent<VideoPlayer>();
-        p->clip = clip;
+        p->SetClip(clip);
         p->playOnAwake = playOnAwake;
         p->isLooping = loop;
         world.Spawn(o);
