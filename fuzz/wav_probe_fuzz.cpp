@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     folio::fuzz::WriteBytes(file, data, size);
     double seconds = 0;
     std::string why;
-    if (folio::scene_data::ProbeWavLength(file, seconds, why) && !(seconds >= 0))
+    if (folio::scene_data::ProbeAudioLength(file, seconds, why) && !(seconds >= 0))
         __builtin_trap(); // a length is never negative or NaN
     return 0;
 }
