@@ -1,5 +1,7 @@
 #include "app/field_access.h"
 
+#include "scene_data/suggest.h"
+
 #include <cctype>
 
 namespace folio::app {
@@ -186,7 +188,11 @@ bool ParseFieldAccess(const std::string& text, FieldAccess& out, std::string& er
     std::string typeName = text.substr(0, dot);
     out.type = TypeRegistry::Instance().Find(typeName);
     if (!out.type || out.type->category == TypeCategory::Settings) {
-        error = "unknown type " + typeName;
+        std::vector<std::string> names;
+        for (const TypeInfo* t : TypeRegistry::Instance().All())
+            if (t->category != TypeCategory::Settings)
+                names.push_back(t->name);
+        error = "unknown type " + typeName + scene_data::DidYouMean(typeName, names);
         return false;
     }
     size_t i = dot + 1, start = i;
@@ -195,7 +201,10 @@ bool ParseFieldAccess(const std::string& text, FieldAccess& out, std::string& er
     std::string fieldName = text.substr(start, i - start);
     out.field = out.type->FindField(fieldName);
     if (!out.field) {
-        error = typeName + " has no field " + fieldName;
+        std::vector<std::string> names;
+        for (auto& f : out.type->fields)
+            names.push_back(f.name);
+        error = typeName + " has no field " + fieldName + scene_data::DidYouMean(fieldName, names);
         return false;
     }
     out.leaf = out.field->type;

@@ -1,5 +1,6 @@
 #include "app/session_runner.h"
 
+#include "app/path_hint.h"
 #include "platform/ar/ar_virtual_button.h"
 #include "platform/ar/image_target.h"
 #include "platform/engine/controls.h"
@@ -142,7 +143,7 @@ bool SessionRunner::Resolve(const Value& in, Value& result, std::string& error) 
     if (auto* p = in.As<PathRef>()) {
         GameObject* o = world.Find(p->path);
         if (!o) {
-            error = "no object " + p->path;
+            error = NoObject(world, p->path);
             return false;
         }
         result = o;
@@ -179,7 +180,7 @@ bool SessionRunner::RunInput(const SessionCommand& c, std::string& error) {
     }
     GameObject* o = world.Find(c.path);
     if (!o) {
-        error = "no object " + c.path;
+        error = NoObject(world, c.path);
         return false;
     }
     auto need = [&](auto* component, const char* type) {
@@ -319,7 +320,7 @@ bool SessionRunner::Check(const SessionCommand& c, std::string& got) {
         break;
     }
     if (!o) {
-        got = "no object " + c.path;
+        got = NoObject(world, c.path);
         return false;
     }
     switch (c.kind) {

@@ -1,6 +1,7 @@
 #include "app/session_script.h"
 
 #include "scene_data/book_reader.h"
+#include "scene_data/suggest.h"
 #include "scene_data/value_reader.h"
 
 #include <algorithm>
@@ -175,8 +176,13 @@ private:
     }
     const TypeInfo& ComponentType(const std::string& name) {
         const TypeInfo* t = TypeRegistry::Instance().Find(name);
-        if (!t || t->category == TypeCategory::Settings)
-            throw LineError("unknown type " + name);
+        if (!t || t->category == TypeCategory::Settings) {
+            std::vector<std::string> names;
+            for (const TypeInfo* x : TypeRegistry::Instance().All())
+                if (x->category != TypeCategory::Settings)
+                    names.push_back(x->name);
+            throw LineError("unknown type " + name + scene_data::DidYouMean(name, names));
+        }
         return *t;
     }
     FieldAccess Access(const std::string& text) {
@@ -252,7 +258,11 @@ private:
             }
             return Done();
         }
-        throw LineError("unknown command " + word);
+        static const std::vector<std::string> commands = {
+            "found",   "lost",  "press", "release", "tap",      "click",      "down",   "up",
+            "pointer", "reach", "set",   "call",    "activate", "deactivate", "enable", "disable",
+            "destroy", "prefs", "end",   "expect",  "dump",     "screenshot"};
+        throw LineError("unknown command " + word + scene_data::DidYouMean(word, commands));
     }
 
     float Number(const char* what) {
@@ -327,8 +337,12 @@ private:
         std::string rest = Rest();
         c.method = c.type->FindMethod(method, rest.empty() ? 0 : 1);
         if (!c.method) {
+            std::vector<std::string> names;
+            for (auto& m : c.type->methods)
+                names.push_back(m.name);
             throw LineError(c.type->name + " has no registered method " + method + " taking " +
-                            (rest.empty() ? "no argument" : "1 argument"));
+                            (rest.empty() ? "no argument" : "1 argument") +
+                            scene_data::DidYouMean(method, names));
         }
         if (!rest.empty()) {
             c.value = ReadValue(c.method->params[0], rest);

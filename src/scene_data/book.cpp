@@ -2,6 +2,8 @@
 
 #include "platform/engine/world.h"
 #include "scene_data/book_path.h"
+#include "scene_data/json_lines.h"
+#include "scene_data/suggest.h"
 #include "scene_data/value_reader.h"
 
 #include <algorithm>
@@ -61,6 +63,13 @@ void ReadScenes(const Json& j, Book& book, Issues& issues) {
     }
 }
 
+std::vector<std::string> SceneNames(const Json& scenes) {
+    std::vector<std::string> names;
+    for (auto& [name, file] : scenes.items())
+        names.push_back(name);
+    return names;
+}
+
 } // namespace
 
 const SceneData* Book::FindScene(const std::string& sceneName) const {
@@ -73,16 +82,16 @@ const SceneData* Book::FindScene(const std::string& sceneName) const {
 std::optional<Book> ReadBook(const std::filesystem::path& dir, Issues& issues,
                              ReadOptions options) {
     std::string text;
-    FileRead r = ReadFileBounded(dir / kBookFile, kMaxJsonBytes, text);
+    FileRead r = ReadFileBounded(dir / kBookFile, options.maxFileBytes, text);
     if (r != FileRead::Ok) {
         issues.Error(kBookFile, "",
                      r == FileRead::Missing
                          ? "missing file (is " + dir.string() + " a book folder?)"
-                         : Describe(r, kBookFile));
+                         : Describe(r, kBookFile, options.maxFileBytes));
         return std::nullopt;
     }
     Json j;
-    if (!ParseJson(text, kBookFile, j, issues))
+    if (!ParseJson(text, kBookFile, j, issues, options.maxFileBytes))
         return std::nullopt;
     if (!j.is_object()) {
         issues.Error(kBookFile, "", "expected object, got " + JsonKind(j));
@@ -116,7 +125,10 @@ std::optional<Book> ReadBook(const std::filesystem::path& dir, Issues& issues,
         issues.Error(kBookFile, "startScene", "missing: the scene the book starts with");
     else if (!book.startScene.empty() && scenes != j.end() && scenes->is_object() &&
              !scenes->contains(book.startScene))
-        issues.Error(kBookFile, "startScene", "no scene named " + book.startScene + " in scenes");
+        issues.Error(kBookFile, "startScene",
+                     "no scene named " + book.startScene + " in scenes" +
+                         DidYouMean(book.startScene, SceneNames(*scenes)));
+    AddLines(issues, dir, book.reader->Options().maxFileBytes);
     return book;
 }
 
@@ -140,6 +152,7 @@ void ReadUnreferencedFiles(Book& book, Issues& issues) {
                 book.reader->LoadSettings(rel, rel, "", issues);
         }
     }
+    AddLines(issues, book.root, book.reader->Options().maxFileBytes);
 }
 
 SceneBuilder MakeSceneBuilder(std::shared_ptr<const SceneData> scene) {

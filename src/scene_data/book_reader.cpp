@@ -2,6 +2,7 @@
 
 #include "scene_data/book_path.h"
 #include "scene_data/media_probe.h"
+#include "scene_data/suggest.h"
 #include "scene_data/tree_reader.h"
 #include "scene_data/value_reader.h"
 
@@ -31,12 +32,12 @@ bool BookReader::Exists(const std::string& relPath) const {
 bool BookReader::ReadJson(const std::string& relPath, const std::string& referrer,
                           const std::string& where, Json& out, Issues& issues) {
     std::string text;
-    FileRead r = ReadFileBounded(root / relPath, kMaxJsonBytes, text);
+    FileRead r = ReadFileBounded(root / relPath, options.maxFileBytes, text);
     if (r != FileRead::Ok) {
-        issues.Error(referrer, where, Describe(r, relPath));
+        issues.Error(referrer, where, Describe(r, relPath, options.maxFileBytes));
         return false;
     }
-    return ParseJson(text, relPath, out, issues);
+    return ParseJson(text, relPath, out, issues, options.maxFileBytes);
 }
 
 std::shared_ptr<SceneData> BookReader::ReadScene(const std::string& relPath,
@@ -296,7 +297,13 @@ std::shared_ptr<SettingsObject> BookReader::ReadSettingsFile(const std::string& 
     }
     const TypeInfo* type = TypeRegistry::Instance().Find(typeName->get<std::string>());
     if (!type || type->category != TypeCategory::Settings || !type->createSettings) {
-        issues.Error(rel, "type", "unknown settings type " + typeName->get<std::string>());
+        std::vector<std::string> names;
+        for (const TypeInfo* t : TypeRegistry::Instance().All())
+            if (t->category == TypeCategory::Settings)
+                names.push_back(t->name);
+        issues.Error(rel, "type",
+                     "unknown settings type " + typeName->get<std::string>() +
+                         DidYouMean(typeName->get<std::string>(), names));
         return nullptr;
     }
     std::shared_ptr<SettingsObject> settings = type->createSettings();
@@ -309,7 +316,10 @@ std::shared_ptr<SettingsObject> BookReader::ReadSettingsFile(const std::string& 
             continue;
         const FieldInfo* field = type->FindField(key);
         if (!field) {
-            issues.Error(rel, key, type->name + " has no field " + key);
+            std::vector<std::string> names;
+            for (auto& f : type->fields)
+                names.push_back(f.name);
+            issues.Error(rel, key, type->name + " has no field " + key + DidYouMean(key, names));
             ok = false;
             continue;
         }

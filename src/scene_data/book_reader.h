@@ -21,6 +21,8 @@ struct ReadOptions {
     // Runs on every component built from the data read, after its fields and listeners are set
     // (the `folio` command traces bound events through it).
     std::function<void(Component&)> onComponentBuilt;
+    // The largest scene, template, settings or book file read.
+    size_t maxFileBytes = kMaxJsonBytes;
 };
 
 struct SceneData {

@@ -3,7 +3,10 @@
 namespace folio::scene_data {
 
 std::string Issue::Text() const {
-    std::string s = file + ": ";
+    std::string s = file;
+    if (line > 0)
+        s += ":" + std::to_string(line);
+    s += ": ";
     if (!where.empty())
         s += where + ": ";
     if (warning)
@@ -28,12 +31,35 @@ std::vector<std::string> Issues::ErrorTexts() const {
     return r;
 }
 
+std::span<Issue> Issues::TakeUnlocated() {
+    std::span<Issue> fresh(items.data() + located, items.size() - located);
+    located = items.size();
+    return fresh;
+}
+
+void Issues::PrefixFiles(const std::string& prefix) {
+    for (auto& i : items)
+        i.file = prefix + i.file;
+}
+
+void Issues::Append(const Issues& other) {
+    for (auto& i : other.items) {
+        items.push_back(i);
+        if (!i.warning)
+            ++errorCount;
+    }
+}
+
 std::string JoinPath(const std::string& base, const std::string& key) {
     return base.empty() ? key : base + "." + key;
 }
 
 std::string IndexPath(const std::string& base, size_t index) {
     return base + "[" + std::to_string(index) + "]";
+}
+
+std::string NamedPath(const std::string& base, const std::string& name) {
+    return base.empty() || name.empty() ? base : base + "{" + name + "}";
 }
 
 } // namespace folio::scene_data

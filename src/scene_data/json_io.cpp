@@ -33,9 +33,10 @@ static int NestingDepth(std::string_view text, int limit) {
     return deepest;
 }
 
-bool ParseJson(std::string_view text, const std::string& file, Json& out, Issues& issues) {
-    if (text.size() > kMaxJsonBytes) {
-        issues.Error(file, "", "file larger than " + std::to_string(kMaxJsonBytes) + " bytes");
+bool ParseJson(std::string_view text, const std::string& file, Json& out, Issues& issues,
+               size_t maxBytes) {
+    if (text.size() > maxBytes) {
+        issues.Error(file, "", Describe(FileRead::TooLarge, file, maxBytes));
         return false;
     }
     if (NestingDepth(text, kMaxJsonDepth) > kMaxJsonDepth) {
@@ -75,14 +76,23 @@ FileRead ReadFileBounded(const std::filesystem::path& path, size_t maxBytes, std
     return FileRead::Ok;
 }
 
-std::string Describe(FileRead result, const std::string& relPath) {
+std::string ByteSize(size_t bytes) {
+    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0)
+        return std::to_string(bytes >> 20) + " MiB";
+    if (bytes >= (1u << 10) && bytes % (1u << 10) == 0)
+        return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+std::string Describe(FileRead result, const std::string& relPath, size_t limit) {
     switch (result) {
     case FileRead::Ok:
         return "";
     case FileRead::Missing:
         return "missing file " + relPath;
     case FileRead::TooLarge:
-        return "file too large: " + relPath;
+        return "file too large: " + relPath +
+               (limit ? " is over the limit of " + ByteSize(limit) : std::string());
     case FileRead::Unreadable:
         return "cannot read " + relPath;
     }

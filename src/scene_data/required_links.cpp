@@ -76,12 +76,13 @@ void CheckComponent(const std::string& file, const ComponentEntry& entry, const 
 
 void CheckNode(const std::string& file, const TemplateNode& node, const std::string& where,
                Issues& issues) {
+    std::string self = NamedPath(where, node.name);
     for (size_t i = 0; i < node.components.size(); ++i)
         if (node.components[i].type)
-            CheckComponent(file, node.components[i], IndexPath(JoinPath(where, "components"), i),
+            CheckComponent(file, node.components[i], IndexPath(JoinPath(self, "components"), i),
                            issues);
     for (size_t i = 0; i < node.children.size(); ++i)
-        CheckNode(file, node.children[i], IndexPath(JoinPath(where, "children"), i), issues);
+        CheckNode(file, node.children[i], IndexPath(JoinPath(self, "children"), i), issues);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "scene_data/book_reader.h"
 #include "scene_data/node_index.h"
+#include "scene_data/suggest.h"
 
 #include <map>
 #include <string_view>
@@ -42,6 +43,67 @@ bool Converts(const FieldType& from, const FieldType& to) {
 
 std::string Arguments(size_t n) {
     return n == 1 ? "1 argument" : std::to_string(n) + " arguments";
+}
+
+const std::vector<std::string>& ObjectKeys() {
+    static const std::vector<std::string> keys = {"name",  "active",     "position", "rotation",
+                                                  "scale", "components", "children"};
+    return keys;
+}
+
+std::vector<std::string> ComponentTypeNames() {
+    std::vector<std::string> names;
+    for (const TypeInfo* t : TypeRegistry::Instance().All())
+        if (t->category == TypeCategory::Component && t->createComponent)
+            names.push_back(t->name);
+    return names;
+}
+
+std::vector<std::string> FieldNames(const TypeInfo& type) {
+    std::vector<std::string> names;
+    for (auto& f : type.fields)
+        names.push_back(f.name);
+    return names;
+}
+
+std::vector<std::string> MethodNames(const TypeInfo& type) {
+    std::vector<std::string> names{"SetActive"};
+    for (auto& m : type.methods)
+        names.push_back(m.name);
+    return names;
+}
+
+// Why a path does not resolve: its first step without a match, and what is there instead.
+std::string WhyUnresolved(const std::vector<const TemplateNode*>& roots, std::string_view path) {
+    std::vector<const TemplateNode*> level = roots;
+    std::string at; // the path resolved so far
+    std::string_view rest = path.substr(1);
+    for (;;) {
+        auto slash = rest.find('/');
+        std::string step(rest.substr(0, slash));
+        std::vector<std::string> names;
+        const TemplateNode* next = nullptr;
+        for (const TemplateNode* n : level) {
+            names.push_back(n->name);
+            if (!next && n->name == step)
+                next = n;
+        }
+        if (!next) {
+            std::string s = at.empty() ? "no root object " + step : at + " has no child " + step;
+            if (std::string near = Nearest(step, names); !near.empty())
+                s += " (did you mean " + at + "/" + near + "?)";
+            if (names.empty())
+                return s + (at.empty() ? "; there are no objects" : "; it has no children");
+            return s + (at.empty() ? "; the roots: " : "; its children: ") + NameList(names);
+        }
+        if (slash == std::string_view::npos)
+            return {};
+        at += "/" + step;
+        rest = rest.substr(slash + 1);
+        level.clear();
+        for (auto& child : next->children)
+            level.push_back(&child);
+    }
 }
 
 } // namespace
@@ -108,8 +170,9 @@ void TreeReader::ReadObject(const Json& j, const std::string& where, TemplateNod
     else
         out.name = name->get<std::string>();
 
+    std::string self = NamedPath(where, out.name);
     for (auto& [key, value] : j.items()) {
-        std::string at = JoinPath(where, key);
+        std::string at = JoinPath(self, key);
         if (key == "name")
             continue;
         if (key == "active") {
@@ -136,7 +199,7 @@ void TreeReader::ReadObject(const Json& j, const std::string& where, TemplateNod
             for (size_t i = 0; i < value.size(); ++i)
                 ReadObject(value[i], IndexPath(at, i), out.children[i], depth + 1);
         } else {
-            issues.Error(file, at, "unknown key " + key);
+            issues.Error(file, at, "unknown key " + key + DidYouMean(key, ObjectKeys()));
         }
     }
 }
@@ -171,7 +234,9 @@ void TreeReader::ReadComponent(const Json& j, const std::string& where, Componen
     }
     const TypeInfo* type = TypeRegistry::Instance().Find(typeName->get<std::string>());
     if (!type || type->category != TypeCategory::Component || !type->createComponent) {
-        issues.Error(file, JoinPath(where, "type"), "unknown type " + typeName->get<std::string>());
+        issues.Error(file, JoinPath(where, "type"),
+                     "unknown type " + typeName->get<std::string>() +
+                         DidYouMean(typeName->get<std::string>(), ComponentTypeNames()));
         return;
     }
     out.type = type;
@@ -195,7 +260,8 @@ void TreeReader::ReadField(const TypeInfo& type, const std::string& key, const J
                            const std::string& where, ComponentEntry& out) {
     const FieldInfo* field = type.FindField(key);
     if (!field) {
-        issues.Error(file, where, type.name + " has no field " + key);
+        issues.Error(file, where,
+                     type.name + " has no field " + key + DidYouMean(key, FieldNames(type)));
         return;
     }
     if (field->type.kind == FieldKind::Event) {
@@ -236,7 +302,8 @@ bool TreeReader::ReadListener(const FieldInfo& event, const Json& j, const std::
     bool ok = true;
     for (auto& [key, value] : j.items()) {
         if (key != "target" && key != "call" && key != "arg") {
-            issues.Error(file, JoinPath(where, key), "unknown key " + key);
+            issues.Error(file, JoinPath(where, key),
+                         "unknown key " + key + DidYouMean(key, {"target", "call", "arg"}));
             ok = false;
         }
     }
@@ -297,15 +364,26 @@ bool TreeReader::ReadListenerCall(const FieldInfo& event, const std::string& cal
     out.method = call.substr(dot + 1);
     const TypeInfo* type = TypeRegistry::Instance().Find(out.typeName);
     if (!type || type->category != TypeCategory::Component) {
-        issues.Error(file, at, "unknown type " + out.typeName);
+        issues.Error(file, at,
+                     "unknown type " + out.typeName +
+                         DidYouMean(out.typeName, ComponentTypeNames()));
         return false;
     }
     size_t argc = hasArg ? 1 : (passed ? 1 : 0);
     const MethodInfo* method = type->FindMethod(out.method, argc);
     if (!method) {
+        std::string hint;
+        if (type->HasMethodNamed(out.method)) {
+            for (auto& m : type->methods)
+                if (m.name == out.method)
+                    hint += (hint.empty() ? " (there is " : ", ") + m.Signature();
+            hint += ")";
+        } else {
+            hint = DidYouMean(out.method, MethodNames(*type));
+        }
         issues.Error(file, at,
                      out.typeName + " has no registered method " + out.method + " taking " +
-                         Arguments(argc));
+                         Arguments(argc) + hint);
         return false;
     }
     if (hasArg) {
@@ -326,7 +404,8 @@ void TreeReader::CheckPath(const std::vector<const TemplateNode*>& roots, const 
                            const std::string& path, const std::string& componentType) {
     const TemplateNode* node = index ? index->Find(path) : FindNode(roots, path);
     if (!node) {
-        issues.Error(file, where, "unresolved path " + path);
+        std::string why = WhyUnresolved(roots, path);
+        issues.Error(file, where, "unresolved path " + path + (why.empty() ? "" : ": " + why));
         return;
     }
     if (componentType.empty())

@@ -2,6 +2,7 @@
 #include "app/commands.h"
 #include "book_folder.h"
 #include "scene_data/book.h"
+#include "scene_data/json_lines.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -193,6 +194,40 @@ const std::vector<BrokenCase>& Cases() {
          {"settings/s.json: fade: expected float, got string",
           "settings/s.json: colors[0]: expected colour [r, g, b, a], got array of 3",
           "settings/s.json: extra: TestSettings has no field extra"}},
+        {"MisspeltTypeGetsTheNearest",
+         {{"scenes/start.json", One(R"({"type": "Buton"})")}},
+         {"scenes/start.json:1: objects[0]{A}.components[0].type: unknown type Buton (did you "
+          "mean Button?)"}},
+        {"MisspeltFieldGetsTheNearest",
+         {{"scenes/start.json", One(R"({"type": "Button", "interactible": true})")}},
+         {"scenes/start.json:1: objects[0]{A}.components[0].interactible: Button has no field "
+          "interactible (did you mean interactable?)"}},
+        {"MisspeltMethodGetsTheNearest",
+         {{"scenes/start.json",
+           One(R"({"type": "Button", "onClick": [{"target": "/A", "call": "Button.Tpa"}]})")}},
+         {"scenes/start.json:1: objects[0]{A}.components[0].onClick[0].call: Button has no "
+          "registered method Tpa taking 0 arguments (did you mean Tap?)"}},
+        {"MisspeltPathGetsTheNearestAndTheChildren",
+         {{"scenes/start.json",
+           SceneWith(R"([{"name": "A", "children": [{"name": "Seagull"}, {"name": "Ship"}],
+                          "components": [{"type": "Linker", "target": "/A/Seagul"}]}])")}},
+         {"scenes/start.json:2: objects[0]{A}.components[0].target: unresolved path /A/Seagul: "
+          "/A has no child Seagul (did you mean /A/Seagull?); its children: Seagull, Ship"}},
+        {"PathOfAnUnknownRoot",
+         {{"scenes/start.json", One(R"({"type": "Linker", "target": "/B/C"})")}},
+         {"scenes/start.json:1: objects[0]{A}.components[0].target: unresolved path /B/C: no "
+          "root object B; the roots: A"}},
+        {"LinesAndNamesOfNestedObjects",
+         {{"scenes/start.json", R"({"format": "folio-scene/1", "objects": [
+  {"name": "Pages",
+   "children": [
+     {"name": "Sea"},
+     {"name": "Seagull",
+      "components": [
+        {"type": "Text",
+         "text": 5}]}]}]})"}},
+         {"scenes/start.json:8: objects[0]{Pages}.children[1]{Seagull}.components[0].text: "
+          "expected string, got number"}},
         {"BookWithoutItsStartScene",
          {{"book.json",
            R"({"format": "folio-book/1", "startScene": "Main", "scenes": {"Start": "scenes/start.json"}})"},
@@ -237,6 +272,32 @@ TEST(BrokenBookFolder, NoBookJson) {
     EXPECT_FALSE(scene_data::ReadBook(folder.Path(), issues));
     ASSERT_EQ(issues.ErrorTexts().size(), 1u);
     EXPECT_EQ(issues.ErrorTexts()[0].rfind("book.json: missing file", 0), 0u);
+}
+
+TEST(BrokenBookFolder, AFileOverTheLimitNamesTheLimit) {
+    BookFolder folder(
+        {{"scenes/start.json", SceneWith(R"([{"name": ")" + std::string(300, 'x') + R"("}])")}});
+    scene_data::Issues issues;
+    scene_data::ReadOptions options;
+    options.maxFileBytes = 300;
+    scene_data::ReadBook(folder.Path(), issues, options);
+    EXPECT_EQ(issues.ErrorTexts(),
+              std::vector<std::string>{"book.json:2: scenes.Start: file too large: "
+                                       "scenes/start.json is over the limit of 300 bytes"});
+}
+
+TEST(JsonLines, FindKeysIndicesAndEscapedNames) {
+    std::string text =
+        "{\"a\": [1,\n [2,\n  {\"b\\u0021\": 3}]],\n\"c.d\": {\"e\": null},\n\"f\": \"x\\\"\\n\"}";
+    EXPECT_EQ(
+        scene_data::LinesOf(text, {"a", "a[1][1].b!", "c.d.e", "f", "g", "a[0]", "a[1][1].b!"}),
+        (std::vector<int>{1, 3, 4, 5, 0, 1, 3}));
+}
+
+TEST(JsonLines, ObjectNamesAreNotPartOfTheTextPath) {
+    EXPECT_EQ(scene_data::PlainPath("objects[3]{Pages}.children[1]{Sea}gull}.name"),
+              "objects[3].children[1].name");
+    EXPECT_EQ(scene_data::PlainPath("settings.a{b}"), "settings.a{b}");
 }
 
 } // namespace
