@@ -26,6 +26,8 @@ public:
     // A source that cannot be opened is kept as an initialisation error for the AR error handlers.
     CameraFeed(World& world, const std::string& source, tracking::TrackerSettings settings);
     void InputPhase();
+    bool Opened() const { return source != nullptr; }
+    const std::string& OpenError() const { return openError; }
 
 private:
     struct Watched {

@@ -1,27 +1,13 @@
-// `folio check`: every scene, template and settings file of a book, read but not run.
+// `folio check`: every scene, template and settings file of a book, its content sources and its
+// packed packages, read but not run.
 #include "app/commands.h"
+#include "app/content_check.h"
 #include "app/options.h"
 #include "app/register_all.h"
 #include "scene_data/book.h"
-#include "scene_data/required_links.h"
+#include "scene_data/json_lines.h"
 
 namespace folio::app {
-
-namespace {
-
-void CheckLinks(const scene_data::Book& book, scene_data::Issues& issues) {
-    for (auto& scene : book.scenes) {
-        std::vector<const TemplateNode*> roots;
-        for (auto& r : scene->roots)
-            roots.push_back(&r);
-        scene_data::CheckRequiredLinks(scene->file, roots, "objects", issues);
-    }
-    for (auto& [key, asset] : book.reader->Loaded())
-        if (auto t = std::dynamic_pointer_cast<Template>(asset))
-            scene_data::CheckRequiredLinks(t->name, {&t->root}, "", issues);
-}
-
-} // namespace
 
 int CheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     CheckOptions options;
@@ -36,10 +22,15 @@ int CheckCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     RegisterAllTypes();
     scene_data::Issues issues;
-    auto book = scene_data::ReadBook(options.book, issues);
+    scene_data::ReadOptions read;
+    read.maxFileBytes = options.maxFileBytes;
+    auto book = scene_data::ReadBook(options.book, issues, read);
     if (book) {
         scene_data::ReadUnreferencedFiles(*book, issues);
-        CheckLinks(*book, issues);
+        CheckRequiredLinksOf(book->scenes, *book->reader, issues);
+        CheckContentSources(*book, issues);
+        CheckCatalogue(*book, issues);
+        scene_data::AddLines(issues, book->root, options.maxFileBytes);
     }
     for (auto& i : issues.All())
         out << i.Text() << '\n';

@@ -2,12 +2,14 @@
 
 #include "platform/engine/world.h"
 #include "scene_data/book.h"
+#include "scene_data/json_lines.h"
 
 namespace folio::app {
 
 ContentSystem::ContentSystem(World& w, remote::ContentSettings settings,
-                             scene_data::ReadOptions options, Trace t)
-    : world(w), client(std::move(settings)), readOptions(std::move(options)), trace(std::move(t)) {}
+                             scene_data::ReadOptions options, Trace t, Trace r)
+    : world(w), client(std::move(settings)), readOptions(std::move(options)), trace(std::move(t)),
+      report(std::move(r)) {}
 
 std::shared_ptr<LocationsOperation> ContentSystem::LoadResourceLocations(const std::string& key) {
     auto op = std::make_shared<LocationsOperation>();
@@ -29,6 +31,8 @@ void ContentSystem::Finish(const Lookup& lookup) {
     if (!job.Succeeded()) {
         if (trace)
             trace("locate " + job.Key() + " failed: " + job.Error());
+        if (report)
+            report("folio: remote: locating " + job.Key() + " failed: " + job.Error());
         lookup.op->Fail(job.Error());
         return;
     }
@@ -46,6 +50,8 @@ void ContentSystem::Finish(const Load& load) {
     if (!job.Succeeded()) {
         if (trace)
             trace("load " + handle.Key() + " failed: " + job.Error());
+        if (report)
+            report("folio: remote: loading " + handle.Key() + " failed: " + job.Error());
         handle.Complete(AsyncStatus::Failed, job.Error());
         return;
     }
@@ -55,11 +61,18 @@ void ContentSystem::Finish(const Load& load) {
         std::filesystem::relative(job.ScenePath(), job.PackageDir()).generic_string();
     auto scene = reader->ReadScene(scenePath, "manifest.json", "scenes." + handle.Key(), issues);
     if (!scene || issues.HasErrors()) {
+        scene_data::AddLines(issues, job.PackageDir(), readOptions.maxFileBytes);
+        issues.PrefixFiles(handle.Key() + "/");
         std::string why = "package scene is broken";
         for (auto& text : issues.ErrorTexts())
             why += "; " + text;
         if (trace)
             trace("load " + handle.Key() + " failed: " + why);
+        if (report) {
+            report("folio: remote: the scene of package " + handle.Key() + " does not build:");
+            for (auto& text : issues.ErrorTexts())
+                report(text);
+        }
         handle.Complete(AsyncStatus::Failed, why);
         return;
     }

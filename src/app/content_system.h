@@ -21,8 +21,10 @@ class ContentSystem : public RemoteContent {
 public:
     using Trace = std::function<void(const std::string&)>;
 
+    // `report` receives every failure, always: a broken package scene as one line per fault,
+    // `KEY/file:line: json-path: message`.
     ContentSystem(World& world, remote::ContentSettings settings,
-                  scene_data::ReadOptions readOptions, Trace trace);
+                  scene_data::ReadOptions readOptions, Trace trace, Trace report);
 
     std::shared_ptr<LocationsOperation> LoadResourceLocations(const std::string& key) override;
     std::shared_ptr<SceneLoadHandle> LoadScene(const std::string& key, LoadSceneMode mode,
@@ -49,6 +51,7 @@ private:
     remote::ContentClient client;
     scene_data::ReadOptions readOptions;
     Trace trace;
+    Trace report;
     std::vector<Lookup> lookups;
     std::vector<Load> loads;
     // Readers of loaded packages: they hold the package's shared assets while its scene may be

@@ -29,9 +29,12 @@ std::vector<Subcommand> Subcommands() {
          [](const Args& a) { return folio::app::RunCommand(a, std::cout, std::cerr); }},
         {"check", "read a book's files without running it and report their faults",
          [](const Args& a) { return folio::app::CheckCommand(a, std::cout, std::cerr); }},
+        {"types", "list the registered types, or one type's fields, events and methods",
+         [](const Args& a) { return folio::app::TypesCommand(a, std::cout, std::cerr); }},
     };
 #ifdef FOLIO_HAS_REMOTE_COMMANDS
-    s.push_back({"pack", "build scene packages and their catalogue", folio::remote::PackCommand});
+    s.push_back({"pack", "check and build scene packages and their catalogue",
+                 [](const Args& a) { return folio::app::PackCommand(a); }});
     s.push_back({"serve", "serve a folder of packages over HTTP", folio::remote::ServeCommand});
     s.push_back({"keygen", "make a key pair for signing catalogues", folio::remote::KeygenCommand});
 #endif

@@ -19,23 +19,40 @@ options:
   --seed N           seed of the application's random numbers (default 0)
   --prefs FILE       Preferences file, read at start and saved at a clean end
   --online MODE      internet reachability at start: none, carrier or lan (default lan)
-  --trace KINDS      comma list of log, events, class, objects, input: one line per
-                     record, `TIME FRAME KIND DETAILS`
+  --trace KINDS      comma list of kinds, one line per record, `TIME FRAME KIND DETAILS`:
+                       log      the debug log (printed anyway; traced it carries the time)
+                       events   every raise of a bound event, with its value
+                       class    class events raised in each frame
+                       objects  objects created and destroyed
+                       input    the script's and the camera's input commands
+                       remote   the content system's look-ups, loads and failure reasons
   --cache DIR        remote-content cache folder
   --throttle N       remote-content download limit, bytes per second (0: none)
-  --camera SRC       camera or video to track instead of scripted found/lost
+  --camera SRC       camera (/dev/videoN), video file or image folder to track instead of
+                     scripted found/lost; a source that cannot be opened stops the run
+  --max-file-mib N   largest scene, template or settings file read (default 64)
   --audio-out FILE   write the mixed sound to a WAV file (48 kHz stereo float); a clip
                      started at time T sounds from sample T*48000
   -h, --help         this help
 
-exit status: 0 every check held, 1 a check failed, 2 bad book, script or options
+Faults of a remote scene that does not build are printed as `file:line: json-path:
+message`, with the package key as the first folder.
+
+exit status: 0 every check held, 1 a check failed, 2 bad book, script, options or
+camera source
 )";
 
-const char* const kCheckHelp = R"(usage: folio check BOOK
+const char* const kCheckHelp = R"(usage: folio check BOOK [--max-file-mib N]
 
-Reads every scene, template and settings file of a book without running it and
-reports each fault as `file: json-path: message`, and links that must be set but are
-empty as warnings.
+Reads every scene, template and settings file of a book without running it, the
+package sources in BOOK/content-src/ and the packages a local catalogue lists
+(unpacked and read like the book's own scenes), and reports each fault as
+`file:line: json-path: message`. Links that must be set but are empty, and a
+catalogue that does not exist yet, are warnings.
+
+options:
+  --max-file-mib N   largest scene, template or settings file read (default 64)
+  -h, --help         this help
 
 exit status: 0 clean, 1 warnings only, 2 errors
 )";
@@ -103,6 +120,14 @@ bool Walk(const std::vector<std::string>& args, const std::map<std::string, Sett
     return true;
 }
 
+bool MebiBytes(const std::string& v, size_t& out) {
+    double n;
+    if (!Number(v, n) || n <= 0 || n > 4096)
+        return false;
+    out = static_cast<size_t>(n * double(1u << 20));
+    return true;
+}
+
 } // namespace
 
 bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::string& error) {
@@ -154,12 +179,18 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::s
         {"--camera", [&](const std::string& v, std::string&) { return !(o.camera = v).empty(); }},
         {"--audio-out",
          [&](const std::string& v, std::string&) { return !(o.audioOut = v).empty(); }},
+        {"--max-file-mib",
+         [&](const std::string& v, std::string&) { return MebiBytes(v, o.maxFileBytes); }},
     };
     return Walk(args, valued, o.help, o.book, error);
 }
 
 bool ParseCheckOptions(const std::vector<std::string>& args, CheckOptions& o, std::string& error) {
-    return Walk(args, {}, o.help, o.book, error);
+    std::map<std::string, Setter> valued = {
+        {"--max-file-mib",
+         [&](const std::string& v, std::string&) { return MebiBytes(v, o.maxFileBytes); }},
+    };
+    return Walk(args, valued, o.help, o.book, error);
 }
 
 } // namespace folio::app

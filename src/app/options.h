@@ -3,6 +3,7 @@
 
 #include "app/tracer.h"
 #include "platform/engine/application.h"
+#include "scene_data/json_io.h"
 
 #include <cstdint>
 #include <optional>
@@ -24,12 +25,14 @@ struct RunOptions {
     std::string cacheDir;
     long throttleBytesPerSecond = 0;
     std::string camera;
-    std::string audioOut; // WAV file of the mixed sound
+    std::string audioOut;                            // WAV file of the mixed sound
+    size_t maxFileBytes = scene_data::kMaxJsonBytes; // of one scene, template or settings file
     bool help = false;
 };
 
 struct CheckOptions {
     std::string book;
+    size_t maxFileBytes = scene_data::kMaxJsonBytes;
     bool help = false;
 };
 

@@ -1,5 +1,6 @@
 // `folio run`: read and check the whole book (and script) first, then play it frame by frame.
 #include "app/commands.h"
+#include "app/content_check.h"
 #include "app/options.h"
 #include "app/register_all.h"
 #include "app/run_services.h"
@@ -50,16 +51,18 @@ public:
 
     int Execute() {
         scene_data::ReadOptions read;
+        read.maxFileBytes = options.maxFileBytes;
         if (options.trace.events)
             read.onComponentBuilt = [this](Component& c) { tracer.WireEvents(c); };
         scene_data::Issues issues;
         auto read_book = scene_data::ReadBook(options.book, issues, read);
         for (auto& i : issues.All())
-            if (!i.warning)
-                err << i.Text() << '\n';
+            err << i.Text() << '\n';
         if (!read_book || issues.HasErrors())
             return 2;
         book = std::move(*read_book);
+        if (std::string warning = MissingCatalogueWarning(*book); !warning.empty())
+            err << "folio: warning: " << warning << '\n';
         if (!options.script.empty() && !LoadScript(options, *book, script, err))
             return 2;
         int status = Play();
@@ -75,7 +78,8 @@ private:
         std::function<void(const std::string&)> remoteTrace;
         if (options.trace.remote)
             remoteTrace = [this](const std::string& line) { tracer.Note("remote", line); };
-        remote = CreateRemoteContent(*book, options, *world, remoteTrace, error);
+        auto report = [this](const std::string& line) { err << line << '\n'; };
+        remote = CreateRemoteContent(*book, options, *world, remoteTrace, report, error);
         if (error.empty())
             camera = CreateCameraFeed(*book, options, *world, error);
         if (!error.empty()) {

@@ -8,6 +8,7 @@ namespace folio::app {
 std::unique_ptr<RemoteContent> CreateRemoteContent(const scene_data::Book& book,
                                                    const RunOptions& options, World& world,
                                                    std::function<void(const std::string&)> trace,
+                                                   std::function<void(const std::string&)> report,
                                                    std::string&) {
     if (book.contentCatalog.empty())
         return nullptr;
@@ -24,17 +25,21 @@ std::unique_ptr<RemoteContent> CreateRemoteContent(const scene_data::Book& book,
     scene_data::ReadOptions readOptions =
         book.reader ? book.reader->Options() : scene_data::ReadOptions{};
     return std::make_unique<ContentSystem>(world, std::move(settings), std::move(readOptions),
-                                           std::move(trace));
+                                           std::move(trace), std::move(report));
 }
 
 std::function<void()> CreateCameraFeed(const scene_data::Book&, const RunOptions& options,
-                                       World& world, std::string&) {
+                                       World& world, std::string& error) {
     if (options.camera.empty())
         return {};
     tracking::TrackerSettings settings;
     if (!options.cacheDir.empty())
         settings.cacheDir = std::filesystem::path(options.cacheDir) / "targets";
     auto feed = std::make_shared<CameraFeed>(world, options.camera, std::move(settings));
+    if (!feed->Opened()) {
+        error = feed->OpenError();
+        return {};
+    }
     return [feed] { feed->InputPhase(); };
 }
 

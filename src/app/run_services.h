@@ -10,7 +10,8 @@
 //
 // CreateCameraFeed: given --camera, returns a callable run in phase 2 of every frame, after the
 // script's input, that reports ImageTarget::SetTracked and ArVirtualButton::Report from the
-// tracker (obeying ArCamera::ReportsAllowed); empty for none.
+// tracker (obeying ArCamera::ReportsAllowed); empty for none. A source that cannot be opened
+// sets `error`: a headless run cannot do what was asked.
 #pragma once
 
 #include "app/options.h"
@@ -28,10 +29,12 @@ class World;
 namespace folio::app {
 
 // Null, with `error` empty, when the run has no remote content; `error` set stops the run.
-// `trace` receives one line per look-up, load and failure reason (for `--trace remote`).
+// `trace` receives one line per look-up, load and failure reason (for `--trace remote`);
+// `report` every failure and every fault of a package's scene, in every run.
 std::unique_ptr<RemoteContent> CreateRemoteContent(const scene_data::Book& book,
                                                    const RunOptions& options, World& world,
                                                    std::function<void(const std::string&)> trace,
+                                                   std::function<void(const std::string&)> report,
                                                    std::string& error);
 std::function<void()> CreateCameraFeed(const scene_data::Book& book, const RunOptions& options,
                                        World& world, std::string& error);

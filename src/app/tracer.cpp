@@ -15,6 +15,12 @@ uint64_t Key(HandleId id) {
 
 } // namespace
 
+const std::vector<std::string>& TraceKinds::Names() {
+    static const std::vector<std::string> names = {"log",     "events", "class",
+                                                   "objects", "input",  "remote"};
+    return names;
+}
+
 bool TraceKinds::Parse(const std::string& list, std::string& error) {
     std::stringstream in(list);
     std::string kind;
@@ -32,7 +38,10 @@ bool TraceKinds::Parse(const std::string& list, std::string& error) {
         else if (kind == "remote")
             remote = true;
         else {
-            error = "unknown trace kind " + kind + " (log, events, class, objects, input, remote)";
+            std::string all;
+            for (auto& n : Names())
+                all += (all.empty() ? "" : ", ") + n;
+            error = "unknown trace kind " + kind + " (" + all + ")";
             return false;
         }
     }

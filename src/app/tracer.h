@@ -18,6 +18,8 @@ struct TraceKinds {
     bool remote = false; // the content system's look-ups, loads and the reasons of failures
     // "log,events,class,objects,input,remote"; false with `error` set on an unknown kind.
     bool Parse(const std::string& list, std::string& error);
+    // Every kind Parse accepts, in the order `--help` lists them.
+    static const std::vector<std::string>& Names();
 };
 
 class Tracer {

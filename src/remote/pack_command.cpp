@@ -36,14 +36,24 @@ uint64_t NextVersion(const fs::path& catalogPath) {
     return json["version"].get<uint64_t>() + 1;
 }
 
+// Every package is checked before any is written, so that one run lists every fault.
+bool CheckAll(const std::vector<fs::path>& folders, const PackageCheck& check) {
+    bool ok = true;
+    for (const auto& folder : folders) {
+        auto manifest = ReadPackageManifest(folder, folder.filename().string());
+        if (!manifest.manifest) {
+            std::cerr << "folio pack: " << folder.string() << ": " << manifest.error << "\n";
+            ok = false;
+        } else if (check && !check(folder, *manifest.manifest, std::cerr)) {
+            ok = false;
+        }
+    }
+    return ok;
+}
+
 bool PackOne(const fs::path& folder, const fs::path& out, const std::string& baseUrl,
              Catalog& catalog) {
     std::string key = folder.filename().string();
-    auto manifest = ReadPackageManifest(folder, key);
-    if (!manifest.manifest) {
-        std::cerr << "folio pack: " << folder.string() << ": " << manifest.error << "\n";
-        return false;
-    }
     fs::path archive = out / (key + ".tar.gz");
     fs::path temporary = archive;
     temporary += ".tmp";
@@ -78,7 +88,7 @@ std::string SignedText(Catalog& catalog, const std::optional<std::string>& keyFi
 
 } // namespace
 
-int PackCommand(const std::vector<std::string>& args) {
+int PackCommand(const std::vector<std::string>& args, const PackageCheck& check) {
     auto parsed = CommandArgs::Parse(args, {"--out", "--sign", "--base-url", "--version"});
     if (parsed.help) {
         std::cout << kPackUsage;
@@ -119,6 +129,10 @@ int PackCommand(const std::vector<std::string>& args) {
     std::sort(folders.begin(), folders.end());
     if (folders.empty()) {
         std::cerr << "folio pack: " << source.string() << " holds no package folders\n";
+        return 1;
+    }
+    if (!CheckAll(folders, check)) {
+        std::cerr << "folio pack: nothing written: fix the faults above first\n";
         return 1;
     }
     for (const auto& folder : folders) {
