@@ -74,6 +74,7 @@ struct FieldInfo {
     std::string name;
     FieldType type;
     bool writable = true;
+    bool property = false; // read through a getter rather than a member
     std::function<Value(const void*)> get;
     // Values arrive resolved: references as GameObject*, assets as shared_ptr<Asset>.
     std::function<bool(void*, const Value&, std::string& error)> set;
@@ -431,6 +432,7 @@ public:
         f.name = std::move(name);
         f.type = ValueTraits<R>::Type();
         f.writable = false;
+        f.property = true;
         f.get = [getter](const void* self) {
             return ValueTraits<R>::To(getter(*SelfCast<T>(self)));
         };
