@@ -42,7 +42,8 @@ std::string Nearest(std::string_view wrong, const std::vector<std::string>& cand
         if (c == wrong || c.size() > wrong.size() + allowed || wrong.size() > c.size() + allowed)
             continue;
         size_t d = Distance(wrong, c);
-        if (d < bestDistance) {
+        // A one-letter name is never a one-letter slip.
+        if (d < bestDistance && d < wrong.size()) {
             best = c;
             bestDistance = d;
         }

@@ -16,7 +16,7 @@ const char* const kMethodFault =
     "scenes/main.json:14: objects[0]{Pages}.children[0]{Seagull}.components[1].onClick[0].call: "
     "AudioSource has no registered method Plya taking 0 arguments (did you mean Play?)";
 const char* const kPathFault =
-    "scenes/main.json:26: objects[1]{Hint}.components[0].onClick[0].target: unresolved path "
+    "scenes/main.json:27: objects[1]{Hint}.components[0].onClick[0].target: unresolved path "
     "/Pages/Seagul: /Pages has no child Seagul (did you mean /Pages/Seagull?); its children: "
     "Seagull, Ship";
 

@@ -40,8 +40,9 @@ TEST_P(TypesOfTheRegistry, ShowEveryFieldEventAndMethod) {
             EXPECT_NE(line.find("passes"), std::string::npos) << line;
             continue;
         }
-        if (f.type.kind != FieldKind::Opaque && f.type.kind != FieldKind::Enum)
+        if (f.type.kind != FieldKind::Opaque && f.type.kind != FieldKind::Enum) {
             EXPECT_NE(line.find(" " + f.type.Describe() + " "), std::string::npos) << line;
+        }
         bool writable = f.writable && f.set;
         EXPECT_NE(line.find(writable ? " writable" : " read-only"), std::string::npos) << line;
     }

@@ -24,70 +24,83 @@ const std::vector<BrokenCase>& Cases() {
     static const std::vector<BrokenCase> cases = {
         {"WrongKind",
          {{"scenes/start.json", One(R"({"type": "Text", "text": 5})")}},
-         {"scenes/start.json: objects[0].components[0].text: expected string, got number"}},
+         {"scenes/start.json:1: objects[0]{A}.components[0].text: expected string, got number"}},
         {"UnknownType",
          {{"scenes/start.json", One(R"({"type": "Nope"})")}},
-         {"scenes/start.json: objects[0].components[0].type: unknown type Nope"}},
+         {"scenes/start.json:1: objects[0]{A}.components[0].type: unknown type Nope"}},
         {"UnknownField",
          {{"scenes/start.json", One(R"({"type": "Button", "clicky": true})")}},
-         {"scenes/start.json: objects[0].components[0].clicky: Button has no field clicky"}},
+         {"scenes/start.json:1: objects[0]{A}.components[0].clicky: Button has no field clicky"}},
         {"ReadOnlyField",
          {{"scenes/start.json", One(R"({"type": "AudioSource", "isPlaying": true})")}},
-         {"scenes/start.json: objects[0].components[0].isPlaying: AudioSource.isPlaying cannot be "
+         {"scenes/start.json:1: objects[0]{A}.components[0].isPlaying: AudioSource.isPlaying "
+          "cannot be "
           "set from data"}},
         {"UnresolvedPath",
          {{"scenes/start.json", One(R"({"type": "Linker", "target": "/A/Missing"})")}},
-         {"scenes/start.json: objects[0].components[0].target: unresolved path /A/Missing"}},
+         {"scenes/start.json:1: objects[0]{A}.components[0].target: unresolved path /A/Missing: /A "
+          "has no child Missing; it "
+          "has no children"}},
         {"PathToObjectWithoutTheComponent",
          {{"scenes/start.json", One(R"({"type": "Linker", "label": "/A"})")}},
-         {"scenes/start.json: objects[0].components[0].label: /A has no Text"}},
+         {"scenes/start.json:1: objects[0]{A}.components[0].label: /A has no Text"}},
         {"ArrayEntryWithoutTheComponent",
          {{"scenes/start.json",
            One(R"({"type": "Button"}, {"type": "Linker", "buttons": ["/A", null, "/A/B"]})")}},
-         {"scenes/start.json: objects[0].components[1].buttons[2]: unresolved path /A/B"}},
+         {"scenes/start.json:1: objects[0]{A}.components[1].buttons[2]: unresolved path /A/B: /A "
+          "has no child B; it "
+          "has no children"}},
         {"PathNotAbsolute",
          {{"scenes/start.json", One(R"({"type": "Linker", "target": "A"})")}},
-         {"scenes/start.json: objects[0].components[0].target: object path must start with /: A"}},
+         {"scenes/start.json:1: objects[0]{A}.components[0].target: object path must start with /: "
+          "A"}},
         {"MissingFile",
          {{"scenes/start.json", One(R"({"type": "Image", "sprite": "images/none.png"})")}},
-         {"scenes/start.json: objects[0].components[0].sprite: missing file images/none.png"}},
+         {"scenes/start.json:1: objects[0]{A}.components[0].sprite: missing file images/none.png"}},
         {"FileOutsideTheBook",
          {{"scenes/start.json", One(R"({"type": "Image", "sprite": "../x.png"})")}},
-         {"scenes/start.json: objects[0].components[0].sprite: file path leaves the book: "
+         {"scenes/start.json:1: objects[0]{A}.components[0].sprite: file path leaves the book: "
           "../x.png"}},
         {"NotAnImage",
          {{"scenes/start.json", One(R"({"type": "Image", "sprite": "images/a.png"})")},
           {"images/a.png", "text"}},
-         {"scenes/start.json: objects[0].components[0].sprite: images/a.png: not an image (PNG or "
+         {"scenes/start.json:1: objects[0]{A}.components[0].sprite: images/a.png: not an image "
+          "(PNG or "
           "JPEG)"}},
         {"NotAWav",
          {{"scenes/start.json", One(R"({"type": "AudioSource", "clip": "audio/a.wav"})")},
           {"audio/a.wav", "RIFFxxxx"}},
-         {"scenes/start.json: objects[0].components[0].clip: audio/a.wav: not an audio file it can "
+         {"scenes/start.json:1: objects[0]{A}.components[0].clip: audio/a.wav: not an audio file "
+          "it can "
           "decode"}},
         {"TruncatedWav",
          {{"scenes/start.json", One(R"({"type": "AudioSource", "clip": "audio/a.wav"})")},
           {"audio/a.wav", WavBytes(1.0).substr(0, 44 + 4000)}},
-         {"scenes/start.json: objects[0].components[0].clip: audio/a.wav: truncated audio: 4000 of "
+         {"scenes/start.json:1: objects[0]{A}.components[0].clip: audio/a.wav: truncated audio: "
+          "4000 of "
           "8000 frames decode"}},
         {"NotAVideo",
          {{"scenes/start.json", One(R"({"type": "VideoPlayer", "clip": "video/v.mp4"})")},
           {"video/v.mp4", std::string(3000, 'v')}},
-         {"scenes/start.json: objects[0].components[0].clip: video/v.mp4: not a media file it can "
+         {"scenes/start.json:1: objects[0]{A}.components[0].clip: video/v.mp4: not a media file it "
+          "can "
           "read (Invalid data found when processing input)"}},
         {"ClipDescriptorWithoutLength",
          {{"scenes/start.json", One(R"({"type": "AudioSource", "clip": {"name": "hum"}})")}},
-         {"scenes/start.json: objects[0].components[0].clip: a clip descriptor needs a name and a "
+         {"scenes/start.json:1: objects[0]{A}.components[0].clip: a clip descriptor needs a name "
+          "and a "
           "length"}},
         {"ClipDescriptorUnknownKey",
          {{"scenes/start.json",
            One(R"({"type": "AudioSource", "clip": {"name": "hum", "length": 1, "prepareTime": 1}})")}},
-         {"scenes/start.json: objects[0].components[0].clip.prepareTime: unknown key prepareTime"}},
+         {"scenes/start.json:1: objects[0]{A}.components[0].clip.prepareTime: unknown key "
+          "prepareTime"}},
         {"ClipDescribedTwiceDifferently",
          {{"scenes/start.json",
            One(R"({"type": "AudioSource", "clip": {"name": "hum", "length": 1}},
                                        {"type": "Linker", "clip": {"name": "hum", "length": 2}})")}},
-         {"scenes/start.json: objects[0].components[1].clip: clip hum is described elsewhere with "
+         {"scenes/start.json:2: objects[0]{A}.components[1].clip: clip hum is described elsewhere "
+          "with "
           "other times"}},
         {"BadJson",
          {{"scenes/start.json", "{\"objects\": [}"}},
@@ -103,97 +116,110 @@ const std::vector<BrokenCase>& Cases() {
         {"ListenerMethodNotRegistered",
          {{"scenes/start.json",
            One(R"({"type": "Button", "onClick": [{"target": "/A", "call": "Button.Nope"}]})")}},
-         {"scenes/start.json: objects[0].components[0].onClick[0].call: Button has no registered "
+         {"scenes/start.json:1: objects[0]{A}.components[0].onClick[0].call: Button has no "
+          "registered "
           "method Nope taking "
           "0 arguments"}},
         {"ListenerArgumentCount",
          {{"scenes/start.json",
            One(R"({"type": "Button"}, {"type": "Toggle", "onValueChanged": [{"target": "/A", "call": "Button.Tap"}]})")}},
-         {"scenes/start.json: objects[0].components[1].onValueChanged[0].call: Button has no "
+         {"scenes/start.json:1: objects[0]{A}.components[1].onValueChanged[0].call: Button has no "
           "registered method Tap "
-          "taking 1 argument"}},
+          "taking 1 argument (there is Tap())"}},
         {"ListenerTargetWithoutTheType",
          {{"scenes/start.json",
            One(R"({"type": "Button", "onClick": [{"target": "/A", "call": "AudioSource.Play"}]})")}},
-         {"scenes/start.json: objects[0].components[0].onClick[0].target: /A has no AudioSource"}},
+         {"scenes/start.json:1: objects[0]{A}.components[0].onClick[0].target: /A has no "
+          "AudioSource"}},
         {"ListenerEventValueDoesNotConvert",
          {{"scenes/start.json", One(R"({"type": "Text"}, {"type": "Linker", "label": "/A"},
                   {"type": "Toggle", "onValueChanged": [{"target": "/A", "call": "Linker.Name"}]})")}},
-         {"scenes/start.json: objects[0].components[2].onValueChanged[0].call: Name(string) cannot "
+         {"scenes/start.json:2: objects[0]{A}.components[2].onValueChanged[0].call: Name(string) "
+          "cannot "
           "take the bool that "
           "onValueChanged passes"}},
         {"ListenerArgOfTheWrongKind",
          {{"scenes/start.json",
            One(R"({"type": "Linker", "OnCount": [{"target": "/A", "call": "Linker.Receive", "arg": "two"}]})")}},
-         {"scenes/start.json: objects[0].components[0].OnCount[0].arg: expected int, got string"}},
+         {"scenes/start.json:1: objects[0]{A}.components[0].OnCount[0].arg: expected int, got "
+          "string"}},
         {"SetActiveWithoutBool",
          {{"scenes/start.json",
            One(R"({"type": "Button", "onClick": [{"target": "/A", "call": "SetActive"}]})")}},
-         {"scenes/start.json: objects[0].components[0].onClick[0].call: SetActive needs a bool: "
+         {"scenes/start.json:1: objects[0]{A}.components[0].onClick[0].call: SetActive needs a "
+          "bool: "
           "onClick passes nothing "
           "and no arg is given"}},
         {"EnumByUnknownName",
          {{"scenes/start.json", One(R"({"type": "Linker", "mood": "Sad"})")}},
-         {"scenes/start.json: objects[0].components[0].mood: unknown Mood value Sad (one of Calm, "
+         {"scenes/start.json:1: objects[0]{A}.components[0].mood: unknown Mood value Sad (one of "
+          "Calm, "
           "Angry)"}},
         {"IntGivenFraction",
          {{"scenes/start.json", One(R"({"type": "Linker", "count": 1.5})")}},
-         {"scenes/start.json: objects[0].components[0].count: expected int, got 1.5"}},
+         {"scenes/start.json:1: objects[0]{A}.components[0].count: expected int, got 1.5"}},
         {"VectorOfTwo",
          {{"scenes/start.json", SceneWith(R"([{"name": "A", "position": [1, 2]}])")}},
-         {"scenes/start.json: objects[0].position: expected vector [x, y, z], got array of 2"}},
+         {"scenes/start.json:1: objects[0]{A}.position: expected vector [x, y, z], got array of "
+          "2"}},
         {"ColourOfStrings",
          {{"scenes/start.json", One(R"({"type": "Linker", "tint": ["r", "g", "b", "a"]})")}},
-         {"scenes/start.json: objects[0].components[0].tint: expected colour [r, g, b, a], got "
+         {"scenes/start.json:1: objects[0]{A}.components[0].tint: expected colour [r, g, b, a], "
+          "got "
           "array of 4"}},
         {"NullInAnArrayOfNumbers",
          {{"scenes/start.json", One(R"({"type": "Linker", "weights": [1, null]})")}},
-         {"scenes/start.json: objects[0].components[0].weights[1]: expected float, got null"}},
+         {"scenes/start.json:1: objects[0]{A}.components[0].weights[1]: expected float, got null"}},
         {"MaterialColourNotAColour",
          {{"scenes/start.json", One(R"({"type": "MeshRenderer", "material": {"_Color": 1}})")}},
-         {"scenes/start.json: objects[0].components[0].material._Color: expected colour [r, g, b, "
+         {"scenes/start.json:1: objects[0]{A}.components[0].material._Color: expected colour [r, "
+          "g, b, "
           "a], got number"}},
         {"ObjectKeysAndNames",
          {{"scenes/start.json", SceneWith(R"([{"active": 1, "chidren": []}, {"name": "a/b"}])")}},
-         {"scenes/start.json: objects[0]: object without a name",
-          "scenes/start.json: objects[0].active: expected bool, got number",
-          "scenes/start.json: objects[0].chidren: unknown key chidren",
-          "scenes/start.json: objects[1].name: an object name must be non-empty and without /"}},
+         {"scenes/start.json:1: objects[0]: object without a name",
+          "scenes/start.json:1: objects[0].active: expected bool, got number",
+          "scenes/start.json:1: objects[0].chidren: unknown key chidren (did you mean children?)",
+          "scenes/start.json:1: objects[1].name: an object name must be non-empty and without /"}},
         {"EveryErrorOfAFile",
          {{"scenes/start.json",
            SceneWith(R"([{"name": "A", "components": [{"type": "Text", "text": 1},
                                               {"type": "Button", "interactable": "yes"}],
                                               "children": [{"name": "B", "components": [{"type": "Zip"}]}]}])")}},
-         {"scenes/start.json: objects[0].components[0].text: expected string, got number",
-          "scenes/start.json: objects[0].components[1].interactable: expected bool, got string",
-          "scenes/start.json: objects[0].children[0].components[0].type: unknown type Zip"}},
+         {"scenes/start.json:1: objects[0]{A}.components[0].text: expected string, got number",
+          "scenes/start.json:2: objects[0]{A}.components[1].interactable: expected bool, got "
+          "string",
+          "scenes/start.json:3: objects[0]{A}.children[0]{B}.components[0].type: unknown type "
+          "Zip"}},
         {"TemplateMissing",
          {{"scenes/start.json", One(R"({"type": "Linker", "prefab": "templates/none.json"})")}},
-         {"scenes/start.json: objects[0].components[0].prefab: missing file templates/none.json"}},
+         {"scenes/start.json:1: objects[0]{A}.components[0].prefab: missing file "
+          "templates/none.json"}},
         {"TemplateFaultsInTheTemplateFile",
          {{"scenes/start.json", One(R"({"type": "Linker", "prefab": "templates/m.json"},
                                        {"type": "Linker", "prefab": "templates/m.json"})")},
           {"templates/m.json",
            R"({"name": "M", "components": [{"type": "Linker", "target": "/A"}]})"}},
-         {"templates/m.json: components[0].target: unresolved path /A"}},
+         {"templates/m.json:1: components[0].target: unresolved path /A: no root object A; the "
+          "roots: M"}},
         {"TemplateContainingItself",
          {{"scenes/start.json", One(R"({"type": "Linker", "prefab": "templates/a.json"})")},
           {"templates/a.json",
            R"({"name": "M", "components": [{"type": "Linker", "prefab": "templates/b.json"}]})"},
           {"templates/b.json",
            R"({"name": "N", "components": [{"type": "Linker", "prefab": "templates/a.json"}]})"}},
-         {"templates/b.json: components[0].prefab: template templates/a.json contains itself"}},
+         {"templates/b.json:1: components[0].prefab: template templates/a.json contains itself"}},
         {"SettingsOfAnUnknownType",
          {{"scenes/start.json", One(R"({"type": "Linker", "settings": "settings/s.json"})")},
           {"settings/s.json", R"({"type": "Nope"})"}},
-         {"settings/s.json: type: unknown settings type Nope"}},
+         {"settings/s.json:1: type: unknown settings type Nope"}},
         {"SettingsFieldFaults",
          {{"scenes/start.json", One(R"({"type": "Linker", "settings": "settings/s.json"})")},
           {"settings/s.json",
            R"({"type": "TestSettings", "fade": "slow", "colors": [[1, 1, 1]], "extra": 1})"}},
-         {"settings/s.json: fade: expected float, got string",
-          "settings/s.json: colors[0]: expected colour [r, g, b, a], got array of 3",
-          "settings/s.json: extra: TestSettings has no field extra"}},
+         {"settings/s.json:1: fade: expected float, got string",
+          "settings/s.json:1: colors[0]: expected colour [r, g, b, a], got array of 3",
+          "settings/s.json:1: extra: TestSettings has no field extra"}},
         {"MisspeltTypeGetsTheNearest",
          {{"scenes/start.json", One(R"({"type": "Buton"})")}},
          {"scenes/start.json:1: objects[0]{A}.components[0].type: unknown type Buton (did you "
@@ -232,17 +258,17 @@ const std::vector<BrokenCase>& Cases() {
          {{"book.json",
            R"({"format": "folio-book/1", "startScene": "Main", "scenes": {"Start": "scenes/start.json"}})"},
           {"scenes/start.json", SceneWith("[]")}},
-         {"book.json: startScene: no scene named Main in scenes"}},
+         {"book.json:1: startScene: no scene named Main in scenes"}},
         {"BookSceneFileMissing",
          {{"book.json",
            R"({"format": "folio-book/1", "startScene": "Start", "scenes": {"Start": "scenes/x.json"}})"}},
-         {"book.json: scenes.Start: missing file scenes/x.json"}},
+         {"book.json:1: scenes.Start: missing file scenes/x.json"}},
         {"BookOfAnotherFormat",
          {{"book.json", R"({"format": "folio-book/2", "version": 3, "startScene": "Start",
                             "scenes": {"Start": "scenes/start.json"}})"},
           {"scenes/start.json", SceneWith("[]")}},
-         {"book.json: format: expected \"folio-book/1\", got \"folio-book/2\"",
-          "book.json: version: expected string, got number"}},
+         {"book.json:1: format: expected \"folio-book/1\", got \"folio-book/2\"",
+          "book.json:1: version: expected string, got number"}},
     };
     return cases;
 }
