@@ -19,8 +19,9 @@ using PackageCheck = std::function<bool(const std::filesystem::path& folder,
                                         const PackageManifest& manifest, std::ostream& err)>;
 
 // folio pack SRC --out DIR [--sign KEYFILE] [--base-url URL] [--version N]
-// With `check`, nothing is written unless every package passes it.
-int PackCommand(const std::vector<std::string>& args, const PackageCheck& check = {});
+int PackCommand(const std::vector<std::string>& args);
+// As PackCommand; nothing is written unless every package passes `check`.
+int PackCheckedCommand(const std::vector<std::string>& args, const PackageCheck& check);
 // folio serve DIR [--port N] [--host 127.0.0.1]
 int ServeCommand(const std::vector<std::string>& args);
 // folio keygen --out PREFIX  (PREFIX.key private, PREFIX.pub public)

@@ -88,7 +88,11 @@ std::string SignedText(Catalog& catalog, const std::optional<std::string>& keyFi
 
 } // namespace
 
-int PackCommand(const std::vector<std::string>& args, const PackageCheck& check) {
+int PackCommand(const std::vector<std::string>& args) {
+    return PackCheckedCommand(args, {});
+}
+
+int PackCheckedCommand(const std::vector<std::string>& args, const PackageCheck& check) {
     auto parsed = CommandArgs::Parse(args, {"--out", "--sign", "--base-url", "--version"});
     if (parsed.help) {
         std::cout << kPackUsage;
