@@ -9,17 +9,17 @@ namespace folio::app {
 
 int PackCommand(const std::vector<std::string>& args) {
     RegisterAllTypes();
-    return remote::PackCommand(args,
-                               [](const std::filesystem::path& folder,
-                                  const remote::PackageManifest& manifest, std::ostream& err) {
-                                   scene_data::Issues issues;
-                                   std::string prefix = folder.generic_string() + "/";
-                                   CheckPackageScenes(folder, manifest, prefix, {}, issues);
-                                   for (auto& i : issues.All())
-                                       if (!i.warning)
-                                           err << i.Text() << '\n';
-                                   return !issues.HasErrors();
-                               });
+    return remote::PackCheckedCommand(args, [](const std::filesystem::path& folder,
+                                               const remote::PackageManifest& manifest,
+                                               std::ostream& err) {
+        scene_data::Issues issues;
+        std::string prefix = folder.generic_string() + "/";
+        CheckPackageScenes(folder, manifest, prefix, {}, issues);
+        for (auto& i : issues.All())
+            if (!i.warning)
+                err << i.Text() << '\n';
+        return !issues.HasErrors();
+    });
 }
 
 } // namespace folio::app
