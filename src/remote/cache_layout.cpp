@@ -5,8 +5,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace folio::remote {
@@ -20,6 +23,16 @@ fs::path CacheLayout::Catalog(const std::string& catalogUrl) const {
 
 fs::path CacheLayout::Package(const std::string& sha256) const {
     return root / "packages" / (sha256 + ".pkg");
+}
+
+fs::path CacheLayout::PackageRecord(const std::string& sha256) const {
+    return root / "packages" / (sha256 + ".json");
+}
+
+fs::path CacheLayout::CatalogValidator(const std::string& catalogUrl) const {
+    fs::path path = Catalog(catalogUrl);
+    path.replace_extension(".etag");
+    return path;
 }
 
 fs::path CacheLayout::Partial(const std::string& sha256) const {
@@ -94,21 +107,45 @@ std::string WriteFileAtomically(const fs::path& path, const std::string& content
     return {};
 }
 
+int OpenRegularFile(const fs::path& path, std::string* error) {
+    // O_NONBLOCK: opening a FIFO must not wait for a writer.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (error != nullptr) {
+            *error = "cannot open " + path.string() + ": " + std::strerror(errno);
+        }
+        return -1;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        if (error != nullptr) {
+            *error = path.string() + " is not a regular file";
+        }
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 bool ReadWholeFile(const fs::path& path, std::string& content, size_t maxBytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    int fd = OpenRegularFile(path, nullptr);
+    if (fd < 0) {
         return false;
     }
     content.clear();
     char buffer[65536];
-    while (in) {
-        in.read(buffer, sizeof buffer);
-        content.append(buffer, static_cast<size_t>(in.gcount()));
-        if (content.size() > maxBytes) {
-            return false;
+    for (;;) {
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
         }
+        if (got <= 0 || content.size() + static_cast<size_t>(got) > maxBytes) {
+            close(fd);
+            return got == 0;
+        }
+        content.append(buffer, static_cast<size_t>(got));
     }
-    return !in.bad();
 }
 
 } // namespace folio::remote

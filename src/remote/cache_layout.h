@@ -12,6 +12,9 @@ struct CacheLayout {
 
     std::filesystem::path Catalog(const std::string& catalogUrl) const;
     std::filesystem::path Package(const std::string& sha256) const;
+    std::filesystem::path
+    PackageRecord(const std::string& sha256) const; // key, catalogue, last use
+    std::filesystem::path CatalogValidator(const std::string& catalogUrl) const; // its ETag
     std::filesystem::path Partial(const std::string& sha256) const;
     std::filesystem::path PartialInfo(const std::string& sha256) const;
     std::filesystem::path Unpacked(const std::string& sha256) const;
@@ -25,6 +28,9 @@ void SweepAbandonedFolders(const CacheLayout& layout);
 
 // Writes through a temporary file and a rename. Returns an error text, empty on success.
 std::string WriteFileAtomically(const std::filesystem::path& path, const std::string& content);
+// Regular files only: a FIFO or device in the way never blocks the reader.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& content, size_t maxBytes);
+// A read-only descriptor of a regular file, or -1 with `error` set.
+int OpenRegularFile(const std::filesystem::path& path, std::string* error);
 
 } // namespace folio::remote

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace folio::remote {
 
@@ -12,13 +13,17 @@ inline constexpr const char* kCatalogFormat = "folio-catalog/1";
 inline constexpr int kMaxCatalogDepth = 32;
 
 struct CatalogEntry {
-    std::string url; // absolute once resolved against the catalogue's location
+    std::string url; // absolute once resolved against the catalogue's location (the first mirror)
+    std::vector<std::string> urls; // the same file on every mirror, in order of preference
     std::string sha256;
     uint64_t size = 0;
 };
 
 struct Catalog {
     uint64_t version = 0;
+    std::string expires;              // RFC 3339 UTC ("2027-01-31T00:00:00Z"); empty: never
+    std::optional<int64_t> expiresAt; // seconds since 1970
+    std::vector<std::string> mirrors; // base URLs as written; empty: the catalogue's own
     std::map<std::string, CatalogEntry> packages;
     std::string signature;     // base64, empty when unsigned
     std::string canonicalText; // what the signature covers
@@ -29,8 +34,13 @@ struct CatalogParse {
     std::string error;
 };
 
-// Relative package URLs are resolved against baseUrl.
+// Relative mirror and package URLs are resolved against baseUrl, the catalogue's own location.
+// A catalogue from http(s) may name only http(s) places, one from https only https ones.
 CatalogParse ParseCatalog(const std::string& text, const std::string& baseUrl);
+
+// Seconds since 1970 for "YYYY-MM-DDTHH:MM:SSZ"; nullopt when malformed.
+std::optional<int64_t> ParseUtcTime(const std::string& text);
+std::string FormatUtcTime(int64_t secondsSince1970);
 
 // Compact JSON of the catalogue object without "signature", keys sorted by byte order.
 std::optional<std::string> CanonicalCatalogText(const std::string& text);

@@ -1,80 +1,36 @@
 #include "remote/content_client.h"
 
+#include "remote/cache_care.h"
 #include "remote/cache_layout.h"
 #include "remote/catalog.h"
-#include "remote/catalog_signature.h"
+#include "remote/catalog_decision.h"
 #include "remote/http_transfer.h"
 #include "remote/package_download.h"
 #include "remote/url.h"
 #include "remote/work_queue.h"
 
+#include <chrono>
+#include <ctime>
 #include <map>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 namespace folio::remote {
 namespace {
 
-constexpr size_t kMaxCatalogBytes = 16u << 20;
+using Clock = std::chrono::steady_clock;
 
 enum class CatalogState { Unfetched, Fetching, Ready, Failed };
 
-struct CatalogDecision {
-    std::optional<Catalog> catalog;
-    std::string error;
-    std::string note;
-};
-
-std::optional<Catalog> TrustedCatalog(const std::string& text, const std::string& baseUrl,
-                                      const std::string& publicKey, std::string& error) {
-    auto parsed = ParseCatalog(text, baseUrl);
-    if (!parsed.catalog) {
-        error = parsed.error;
-        return std::nullopt;
-    }
-    if (!publicKey.empty() &&
-        !VerifyText(parsed.catalog->canonicalText, parsed.catalog->signature, publicKey, error)) {
-        return std::nullopt;
-    }
-    return parsed.catalog;
-}
-
-// Worker: picks the catalogue to use from what was fetched and what the cache holds.
-CatalogDecision DecideCatalog(const std::string& fetched, const std::string& fetchError,
-                              const std::string& url, const CacheLayout& layout,
-                              const std::string& publicKey) {
-    std::string cachedText;
-    std::string cachedError;
-    std::optional<Catalog> cached;
-    if (ReadWholeFile(layout.Catalog(url), cachedText, kMaxCatalogBytes)) {
-        cached = TrustedCatalog(cachedText, url, publicKey, cachedError);
-    }
-    std::string problem = fetchError;
-    if (problem.empty()) {
-        std::string error;
-        auto parse = ParseCatalog(fetched, url);
-        if (!parse.catalog) {
-            problem = parse.error;
-        } else if (!publicKey.empty() && !VerifyText(parse.catalog->canonicalText,
-                                                     parse.catalog->signature, publicKey, error)) {
-            return {std::nullopt, error, {}};
-        } else if (cached && parse.catalog->version < cached->version) {
-            return {std::nullopt,
-                    "catalogue version " + std::to_string(parse.catalog->version) +
-                        " is older than the cached version " + std::to_string(cached->version),
-                    {}};
-        } else {
-            std::string note = WriteFileAtomically(layout.Catalog(url), fetched);
-            return {std::move(parse.catalog), {}, note};
-        }
-    }
-    if (cached) {
-        return {std::move(cached), {}, "using the cached catalogue: " + problem};
-    }
-    return {std::nullopt, "cannot get the catalogue " + url + ": " + problem, {}};
-}
+constexpr auto kIdleWait = std::chrono::milliseconds(50);
+constexpr auto kPausedWait = std::chrono::milliseconds(1);
 
 } // namespace
 
+// Everything but the public calls runs on one network thread; the caller's thread only hands
+// requests in and takes finished jobs and trace lines out, each under a brief lock.
 struct ContentClient::Impl {
     ContentSettings settings;
     CacheLayout layout;
@@ -84,21 +40,40 @@ struct ContentClient::Impl {
     std::unique_ptr<WorkQueue> work = std::make_unique<WorkQueue>();
     WorkQueue* queue = work.get(); // for worker tasks: stays valid while `work` is torn down
 
+    // Network thread.
     CatalogState state = CatalogState::Unfetched;
     std::optional<Catalog> catalog;
+    bool catalogExpired = false;
     std::string catalogError;
     std::string fetched;
+    std::string fetchedEtag;
+    bool notModified = false;
     int catalogTransfer = 0;
-
     std::vector<std::shared_ptr<LookupJob>> waitingLookups;
     std::vector<std::shared_ptr<PackageJob>> waitingLoads;
     std::map<std::string, std::shared_ptr<PackageDownload>> downloads; // by sha256
     std::map<std::string, std::vector<std::shared_ptr<PackageJob>>> downloadJobs;
-    std::vector<std::shared_ptr<ContentJob>> finished;
+    std::multimap<Clock::time_point, std::function<void()>> timers;
+
+    // Shared, under `mutex`.
+    std::mutex mutex;
+    std::vector<std::function<void()>> inbox;
+    std::vector<std::shared_ptr<ContentJob>> outbox;
+    std::vector<std::string> traceLines;
+    std::atomic<int> inFlight{0};
+    std::atomic<int64_t> catalogVersion{-1};
+
+    // Caller's thread.
     std::vector<std::weak_ptr<ContentJob>> unnotified;
+    std::function<void(const std::string&)> callerTrace;
+    std::thread loop;
 
     ~Impl() {
         stopping->store(true);
+        pool.Wake();
+        if (loop.joinable()) {
+            loop.join();
+        }
         work.reset();
         downloads.clear();
         if (catalogTransfer != 0) {
@@ -106,21 +81,80 @@ struct ContentClient::Impl {
         }
     }
 
-    void Trace(const std::string& line) const {
-        if (settings.trace) {
-            settings.trace(line);
+    void Trace(const std::string& line) {
+        if (callerTrace) {
+            std::lock_guard lock(mutex);
+            traceLines.push_back(line);
         }
     }
+    void Send(std::function<void()> command) {
+        {
+            std::lock_guard lock(mutex);
+            inbox.push_back(std::move(command));
+        }
+        pool.Wake();
+    }
 
+    void Run();
+    std::chrono::milliseconds NextWait();
+    void RunTimers();
     void EnsureCatalog();
     void FetchCatalogOverHttp();
-    void DecideOnWorker(std::string text, std::string error);
+    void DecideOnWorker(CatalogFetch fetch);
     void ServeWaiting();
+    bool ExpiredAndNotCached(const std::string& key, std::string& error) const;
     void StartLoad(const std::shared_ptr<PackageJob>& job);
     void FinishDownload(const std::string& sha, const DownloadOutcome& outcome);
+    void CareForCache(const std::string& key, const std::string& sha);
     void Finish(const std::shared_ptr<ContentJob>& job, bool ok, std::string error);
-    void NotifyJobs();
+    void NotifyJobs(std::vector<std::shared_ptr<ContentJob>> ready);
 };
+
+void ContentClient::Impl::Run() {
+    while (!stopping->load()) {
+        std::vector<std::function<void()>> commands;
+        {
+            std::lock_guard lock(mutex);
+            commands.swap(inbox);
+        }
+        for (auto& command : commands) {
+            command();
+        }
+        pool.Poll();
+        work->RunResults();
+        RunTimers();
+        ServeWaiting();
+        for (auto& [sha, jobs] : downloadJobs) {
+            uint64_t received = downloads.count(sha) ? downloads[sha]->Received() : 0;
+            for (auto& job : jobs) {
+                job->received.store(received);
+            }
+        }
+        pool.Wait(NextWait());
+    }
+}
+
+std::chrono::milliseconds ContentClient::Impl::NextWait() {
+    if (pool.HasMoreNow()) {
+        return std::chrono::milliseconds(0);
+    }
+    auto wait = pool.AnyPaused() ? kPausedWait : kIdleWait;
+    if (!timers.empty()) {
+        auto until =
+            std::chrono::ceil<std::chrono::milliseconds>(timers.begin()->first - Clock::now());
+        wait = std::clamp(until, std::chrono::milliseconds(0), wait);
+    }
+    return wait;
+}
+
+void ContentClient::Impl::RunTimers() {
+    auto now = Clock::now();
+    while (!timers.empty() && timers.begin()->first <= now) {
+        auto task = std::move(timers.begin()->second);
+        timers.erase(timers.begin());
+        task();
+    }
+}
 
 void ContentClient::Impl::EnsureCatalog() {
     if (state != CatalogState::Unfetched && state != CatalogState::Failed) {
@@ -130,15 +164,16 @@ void ContentClient::Impl::EnsureCatalog() {
     Trace("fetching the catalogue " + catalogUrl);
     if (auto path = PathFromFileUrl(catalogUrl)) {
         work->Post([this, path = *path] {
-            std::string text;
-            bool read = ReadWholeFile(path, text, kMaxCatalogBytes);
-            DecideOnWorker(read ? text : std::string(),
-                           read ? std::string() : "cannot read " + path.string());
+            CatalogFetch fetch;
+            if (!ReadWholeFile(path, fetch.text, kMaxCatalogBytes)) {
+                fetch.error = "cannot read " + path.string() + " as a regular file";
+            }
+            DecideOnWorker(std::move(fetch));
         });
         return;
     }
     if (!IsHttpUrl(catalogUrl)) {
-        work->Post([this] { DecideOnWorker({}, "unsupported URL scheme"); });
+        work->Post([this] { DecideOnWorker({{}, "unsupported URL scheme", false, {}}); });
         return;
     }
     FetchCatalogOverHttp();
@@ -146,12 +181,30 @@ void ContentClient::Impl::EnsureCatalog() {
 
 void ContentClient::Impl::FetchCatalogOverHttp() {
     fetched.clear();
+    fetchedEtag.clear();
+    notModified = false;
     HttpRequest request;
     request.url = catalogUrl;
     request.connectTimeoutSeconds = settings.connectTimeoutSeconds;
     request.stallTimeoutSeconds = settings.stallTimeoutSeconds;
+    request.lowSpeedBytesPerSecond = settings.lowSpeedBytesPerSecond;
+    request.lowSpeedWindowSeconds = settings.lowSpeedWindowSeconds;
+    if (settings.deadlineSeconds > 0) {
+        request.deadline =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                               std::chrono::duration<double>(settings.deadlineSeconds));
+    }
+    request.caFile = settings.caFile;
+    std::string cachedText;
+    if (ReadWholeFile(layout.Catalog(catalogUrl), cachedText, kMaxCatalogBytes)) {
+        ReadWholeFile(layout.CatalogValidator(catalogUrl), request.ifNoneMatch, 1024);
+    }
     HttpEvents events;
-    events.onStart = [](const HttpResponseStart& response) { return response.status == 200; };
+    events.onStart = [this](const HttpResponseStart& response) {
+        notModified = response.status == 304;
+        fetchedEtag = response.etag;
+        return response.status == 200 || notModified;
+    };
     events.onData = [this](const char* data, size_t size) {
         if (fetched.size() + size > kMaxCatalogBytes) {
             return DataVerdict::Abort;
@@ -161,18 +214,24 @@ void ContentClient::Impl::FetchCatalogOverHttp() {
     };
     events.onEnd = [this](const HttpEnd& end) {
         catalogTransfer = 0;
-        std::string text = end.ok ? std::move(fetched) : std::string();
-        std::string error = end.ok ? std::string() : end.error;
-        work->Post([this, text = std::move(text), error = std::move(error)] {
-            DecideOnWorker(text, error);
-        });
+        CatalogFetch fetch;
+        if (end.ok) {
+            fetch.text = std::move(fetched);
+            fetch.notModified = notModified;
+            fetch.etag = fetchedEtag;
+        } else {
+            fetch.error = end.error;
+        }
+        work->Post(
+            [this, fetch = std::move(fetch)]() mutable { DecideOnWorker(std::move(fetch)); });
     };
     catalogTransfer = pool.Start(request, std::move(events));
 }
 
-// Runs on the worker; the verdict is applied on the polling thread.
-void ContentClient::Impl::DecideOnWorker(std::string text, std::string error) {
-    auto decision = DecideCatalog(text, error, catalogUrl, layout, settings.publicKey);
+// Runs on the worker; the verdict is applied on the network thread.
+void ContentClient::Impl::DecideOnWorker(CatalogFetch fetch) {
+    auto decision = DecideCatalog(fetch, catalogUrl, layout, settings,
+                                  static_cast<int64_t>(std::time(nullptr)));
     queue->PostResult([this, decision = std::move(decision)]() mutable {
         if (!decision.note.empty()) {
             Trace(decision.note);
@@ -180,7 +239,9 @@ void ContentClient::Impl::DecideOnWorker(std::string text, std::string error) {
         if (decision.catalog) {
             Trace("catalogue version " + std::to_string(decision.catalog->version) + " with " +
                   std::to_string(decision.catalog->packages.size()) + " packages");
+            catalogVersion.store(static_cast<int64_t>(decision.catalog->version));
             catalog = std::move(decision.catalog);
+            catalogExpired = decision.expired;
             state = CatalogState::Ready;
         } else {
             Trace(decision.error);
@@ -191,6 +252,22 @@ void ContentClient::Impl::DecideOnWorker(std::string text, std::string error) {
     });
 }
 
+// An expired catalogue still opens what the cache holds, as a device offline would.
+bool ContentClient::Impl::ExpiredAndNotCached(const std::string& key, std::string& error) const {
+    if (!catalogExpired) {
+        return false;
+    }
+    auto it = catalog->packages.find(key);
+    std::error_code ignored;
+    if (it != catalog->packages.end() &&
+        std::filesystem::is_directory(layout.Unpacked(it->second.sha256), ignored)) {
+        return false;
+    }
+    error =
+        "the catalogue expired at " + catalog->expires + " and " + key + " was never loaded before";
+    return true;
+}
+
 void ContentClient::Impl::ServeWaiting() {
     if (state != CatalogState::Ready && state != CatalogState::Failed) {
         return;
@@ -199,11 +276,14 @@ void ContentClient::Impl::ServeWaiting() {
     auto loads = std::move(waitingLoads);
     waitingLookups.clear();
     waitingLoads.clear();
+    std::string error;
     for (auto& job : lookups) {
         if (state == CatalogState::Failed) {
             Finish(job, false, catalogError);
+        } else if (ExpiredAndNotCached(job->Key(), error)) {
+            Finish(job, false, error);
         } else if (auto it = catalog->packages.find(job->Key()); it != catalog->packages.end()) {
-            job->locations = {it->second.url};
+            job->locations = it->second.urls;
             Finish(job, true, {});
         } else {
             Finish(job, false, "no package for " + job->Key() + " in the catalogue");
@@ -212,6 +292,8 @@ void ContentClient::Impl::ServeWaiting() {
     for (auto& job : loads) {
         if (state == CatalogState::Failed) {
             Finish(job, false, catalogError);
+        } else if (ExpiredAndNotCached(job->Key(), error)) {
+            Finish(job, false, error);
         } else {
             StartLoad(job);
         }
@@ -225,17 +307,23 @@ void ContentClient::Impl::StartLoad(const std::shared_ptr<PackageJob>& job) {
         return;
     }
     const CatalogEntry& entry = it->second;
-    job->size = entry.size;
+    job->size.store(entry.size);
     std::string sha = entry.sha256;
     auto& download = downloads[sha];
     if (!download) {
-        DownloadContext context{&pool, work.get(), settings, layout, stopping};
+        DownloadContext context{&pool, work.get(), settings, layout, stopping, {}};
+        context.settings.trace = [this](const std::string& line) { Trace(line); };
+        context.after = [this](double seconds, std::function<void()> task) {
+            auto when = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(seconds));
+            timers.emplace(when, std::move(task));
+        };
         download = std::make_shared<PackageDownload>(context, job->Key(), entry);
         Trace("loading " + job->Key() + " from " + entry.url);
         download->Start(
             [this, sha](const DownloadOutcome& outcome) { FinishDownload(sha, outcome); });
     }
-    job->received = download->Received();
+    job->received.store(download->Received());
     downloadJobs[sha].push_back(job);
 }
 
@@ -259,21 +347,37 @@ void ContentClient::Impl::FinishDownload(const std::string& sha, const DownloadO
         Trace("loaded " + job->Key() + " into " + outcome.packageDir.string());
         Finish(job, true, {});
     }
+    if (outcome.ok && !jobs.empty()) {
+        CareForCache(jobs.front()->Key(), sha);
+    }
+}
+
+void ContentClient::Impl::CareForCache(const std::string& key, const std::string& sha) {
+    std::set<std::string> needed;
+    for (const auto& [name, entry] : catalog->packages) {
+        needed.insert(entry.sha256);
+    }
+    work->Post([this, key, sha, needed = std::move(needed)] {
+        RecordUse(layout, sha, key, catalogUrl);
+        for (const auto& removed :
+             TrimCache(layout, catalogUrl, key, sha, needed, settings.cacheMaxBytes)) {
+            Trace("removed the cached package " + removed);
+        }
+    });
 }
 
 void ContentClient::Impl::Finish(const std::shared_ptr<ContentJob>& job, bool ok,
                                  std::string error) {
     job->Finish(ok, std::move(error));
-    finished.push_back(job);
+    std::lock_guard lock(mutex);
+    outbox.push_back(job);
 }
 
-void ContentClient::Impl::NotifyJobs() {
+void ContentClient::Impl::NotifyJobs(std::vector<std::shared_ptr<ContentJob>> ready) {
     for (auto it = unnotified.begin(); it != unnotified.end();) {
         auto job = it->lock();
         it = (!job || job->Notify()) ? unnotified.erase(it) : it + 1;
     }
-    auto ready = std::move(finished);
-    finished.clear();
     for (auto& job : ready) {
         if (!job->Notify()) {
             unnotified.push_back(job);
@@ -282,46 +386,67 @@ void ContentClient::Impl::NotifyJobs() {
 }
 
 ContentClient::ContentClient(ContentSettings settings) : impl(std::make_unique<Impl>()) {
+    impl->callerTrace = std::move(settings.trace);
     impl->settings = std::move(settings);
+    impl->settings.trace = nullptr; // lines go through Impl::Trace to the caller's thread
     if (impl->settings.cacheDir.empty()) {
         impl->settings.cacheDir = DefaultCacheDir();
     }
     impl->layout.root = impl->settings.cacheDir;
     impl->catalogUrl = AbsoluteLocation(impl->settings.catalogUrl);
+    impl->work->onResult = [pool = &impl->pool] { pool->Wake(); };
     impl->work->Post([layout = impl->layout] { SweepAbandonedFolders(layout); });
+    impl->loop = std::thread([impl = impl.get()] { impl->Run(); });
 }
 
 ContentClient::~ContentClient() = default;
 
 std::shared_ptr<LookupJob> ContentClient::Locate(const std::string& key) {
     auto job = std::make_shared<LookupJob>(key);
-    impl->waitingLookups.push_back(job);
-    impl->EnsureCatalog();
+    ++impl->inFlight;
+    impl->Send([impl = impl.get(), job] {
+        impl->waitingLookups.push_back(job);
+        impl->EnsureCatalog();
+    });
     return job;
 }
 
 std::shared_ptr<PackageJob> ContentClient::Load(const std::string& key) {
     auto job = std::make_shared<PackageJob>(key);
-    impl->waitingLoads.push_back(job);
-    impl->EnsureCatalog();
+    ++impl->inFlight;
+    impl->Send([impl = impl.get(), job] {
+        impl->waitingLoads.push_back(job);
+        impl->EnsureCatalog();
+    });
     return job;
 }
 
 void ContentClient::Poll() {
-    impl->pool.Poll();
-    impl->work->RunResults();
-    impl->ServeWaiting();
-    impl->NotifyJobs();
+    std::vector<std::shared_ptr<ContentJob>> ready;
+    std::vector<std::string> lines;
+    {
+        std::lock_guard lock(impl->mutex);
+        ready.swap(impl->outbox);
+        lines.swap(impl->traceLines);
+    }
+    for (const auto& line : lines) {
+        impl->callerTrace(line);
+    }
+    for (auto& job : ready) {
+        job->done = true;
+        --impl->inFlight;
+    }
+    impl->NotifyJobs(std::move(ready));
 }
 
 bool ContentClient::Busy() const {
-    return impl->pool.Active() > 0 || !impl->work->Idle() || !impl->waitingLookups.empty() ||
-           !impl->waitingLoads.empty() || !impl->downloads.empty() || !impl->finished.empty();
+    return impl->inFlight.load() > 0;
 }
 
 std::optional<uint64_t> ContentClient::CatalogVersion() const {
-    if (impl->catalog) {
-        return impl->catalog->version;
+    int64_t version = impl->catalogVersion.load();
+    if (version >= 0) {
+        return static_cast<uint64_t>(version);
     }
     return std::nullopt;
 }

@@ -10,9 +10,10 @@
 
 namespace folio::remote {
 
-// Catalogue, download, verified cache and unpacking of scene packages. Single-threaded from the
-// caller's view: call Poll() once per frame; every completion is delivered from inside it and
-// Poll() never waits on the network or the disk.
+// Catalogue, download, verified cache and unpacking of scene packages. Transfers, hashing and
+// unpacking run on threads of their own; from the caller's view it is single-threaded: call
+// Poll() once per frame; every completion and trace line is delivered from inside it, and Poll()
+// only takes what is ready under a brief lock. Destroying the client cancels what is in flight.
 class ContentClient {
 public:
     explicit ContentClient(ContentSettings settings);

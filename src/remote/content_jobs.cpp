@@ -5,7 +5,6 @@
 namespace folio::remote {
 
 void ContentJob::Finish(bool ok, std::string reason) {
-    done = true;
     succeeded = ok;
     error = ok ? std::string() : std::move(reason);
 }
@@ -27,8 +26,8 @@ float PackageJob::PercentComplete() const {
     float now = 0;
     if (IsDone() && Succeeded()) {
         now = 1;
-    } else if (received && size > 0) {
-        now = static_cast<float>(static_cast<double>(received->load()) / static_cast<double>(size));
+    } else if (uint64_t total = size.load(); total > 0) {
+        now = static_cast<float>(static_cast<double>(received.load()) / static_cast<double>(total));
     }
     percent = std::clamp(std::max(percent, now), 0.0f, 1.0f);
     return percent;

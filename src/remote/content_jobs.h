@@ -12,8 +12,9 @@
 
 namespace folio::remote {
 
-// A request in flight. It turns done only inside ContentClient::Poll(), which then calls its
-// completion once; a completion set after that is called at the next Poll().
+// A request in flight. The network thread fills in its outcome; it turns done only inside
+// ContentClient::Poll(), which then calls its completion once; a completion set after that is
+// called at the next Poll(). Read the outcome only once it is done.
 class ContentJob {
 public:
     explicit ContentJob(std::string key) : key(std::move(key)) {}
@@ -27,8 +28,8 @@ public:
 
 private:
     friend class ContentClient;
-    void Finish(bool ok, std::string reason);
-    bool Notify(); // true once the completion has been called
+    void Finish(bool ok, std::string reason); // network thread
+    bool Notify();                            // true once the completion has been called
 
     std::string key;
     bool done = false;
@@ -62,8 +63,8 @@ public:
 
 private:
     friend class ContentClient;
-    std::shared_ptr<const std::atomic<uint64_t>> received;
-    uint64_t size = 0;
+    std::atomic<uint64_t> received{0}; // written by the network thread
+    std::atomic<uint64_t> size{0};
     mutable float percent = 0;
     std::filesystem::path packageDir;
     PackageManifest manifest;

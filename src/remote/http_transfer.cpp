@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <curl/curl.h>
 #include <stdexcept>
 #include <vector>
@@ -10,9 +11,6 @@ namespace folio::remote {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Data is taken in one poll until either this much time or the byte budget is spent.
-constexpr auto kPollTime = std::chrono::microseconds(700);
 
 struct GlobalInit {
     GlobalInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
@@ -44,13 +42,30 @@ bool IsResumableError(CURLcode code) {
     }
 }
 
+bool StartsWith(const std::string& text, const char* prefix) {
+    return Lower(text.substr(0, std::strlen(prefix))) == prefix;
+}
+
+std::string TransferError(CURLcode code, const char* detail) {
+    std::string text = detail[0] != '\0' ? detail : curl_easy_strerror(code);
+    if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE) {
+        return "the server's TLS certificate is not trusted (" + text +
+               "); a private authority is given with --ca FILE or content.ca";
+    }
+    if (code == CURLE_UNSUPPORTED_PROTOCOL) {
+        return "refused: " + text + " (https never goes down to http)";
+    }
+    return text;
+}
+
 } // namespace
 
+// Each poll takes a share of bytes, so progress, stalls and new requests are seen between
+// shares instead of after a whole fast download.
 struct TransferPool::Multi {
     CURLM* handle = nullptr;
     size_t bytesPerPoll = 0;
-    size_t budget = 0; // bytes still taken this poll
-    Clock::time_point pollDeadline;
+    size_t budget = 0;
 };
 
 struct TransferPool::Transfer {
@@ -61,9 +76,15 @@ struct TransferPool::Transfer {
     HttpResponseStart response;
     Multi* multi = nullptr;
     double stallSeconds = 15;
+    double lowSpeed = 0;
+    double lowSpeedWindow = 30;
+    Clock::time_point deadline = Clock::time_point::max();
     Clock::time_point lastActivity;
+    Clock::time_point windowStart;
+    uint64_t windowBytes = 0;
     bool started = false;
     bool paused = false;
+    bool shareTaken = false; // paused by the poll's byte share, not by the sink
     std::string abortReason;
     char errorText[CURL_ERROR_SIZE] = {};
 
@@ -96,9 +117,13 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         transfer->response.lastModified = value;
     } else if (name == "content-range") {
         unsigned long long start = 0;
-        if (std::sscanf(value.c_str(), "bytes %llu-", &start) == 1) {
+        unsigned long long end = 0;
+        unsigned long long total = 0;
+        int got = std::sscanf(value.c_str(), "bytes %llu-%llu/%llu", &start, &end, &total);
+        if (got >= 1) {
             transfer->response.hasContentRange = true;
             transfer->response.contentRangeStart = start;
+            transfer->response.contentRangeTotal = got == 3 ? total : 0;
         }
     }
     return line.size();
@@ -124,15 +149,14 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     if (!transfer.started && !BeginBody(transfer)) {
         return 0;
     }
-    bool tookSome = transfer.multi->budget < transfer.multi->bytesPerPoll;
-    if (tookSome &&
-        (length > transfer.multi->budget || Clock::now() > transfer.multi->pollDeadline)) {
-        transfer.paused = true; // enough for this poll; curl keeps the data
+    if (transfer.multi->budget < transfer.multi->bytesPerPoll && length > transfer.multi->budget) {
+        transfer.paused = transfer.shareTaken = true; // curl keeps the data for the next poll
         return CURL_WRITEFUNC_PAUSE;
     }
     switch (transfer.events.onData(data, length)) {
     case DataVerdict::Take:
         transfer.lastActivity = Clock::now();
+        transfer.windowBytes += length;
         transfer.multi->budget -= std::min(length, transfer.multi->budget);
         return length;
     case DataVerdict::Pause:
@@ -172,13 +196,23 @@ int TransferPool::Start(const HttpRequest& request, HttpEvents events) {
     transfer->events = std::move(events);
     transfer->multi = multi.get();
     transfer->stallSeconds = request.stallTimeoutSeconds;
-    transfer->lastActivity = Clock::now();
+    transfer->lowSpeed = request.lowSpeedBytesPerSecond;
+    transfer->lowSpeedWindow = request.lowSpeedWindowSeconds;
+    transfer->deadline = request.deadline;
+    transfer->lastActivity = transfer->windowStart = Clock::now();
     CURL* easy = transfer->easy = curl_easy_init();
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    const char* protocols =
+        request.httpsOnly || StartsWith(request.url, "https:") ? "https" : "http,https";
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!request.caFile.empty()) {
+        curl_easy_setopt(easy, CURLOPT_CAINFO, request.caFile.c_str());
+    }
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 128L * 1024);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
@@ -199,8 +233,14 @@ int TransferPool::Start(const HttpRequest& request, HttpEvents events) {
         if (!request.ifRange.empty()) {
             transfer->headers =
                 curl_slist_append(transfer->headers, ("If-Range: " + request.ifRange).c_str());
-            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
         }
+    }
+    if (!request.ifNoneMatch.empty()) {
+        transfer->headers =
+            curl_slist_append(transfer->headers, ("If-None-Match: " + request.ifNoneMatch).c_str());
+    }
+    if (transfer->headers != nullptr) {
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
     }
     curl_multi_add_handle(multi->handle, easy);
     int id = transfer->id;
@@ -221,12 +261,37 @@ size_t TransferPool::Active() const {
     return transfers.size();
 }
 
+bool TransferPool::AnyPaused() const {
+    for (const auto& [id, transfer] : transfers) {
+        if (transfer->paused) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TransferPool::HasMoreNow() const {
+    for (const auto& [id, transfer] : transfers) {
+        if (transfer->shareTaken) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TransferPool::Wait(std::chrono::milliseconds timeout) {
+    curl_multi_poll(multi->handle, nullptr, 0, static_cast<int>(timeout.count()), nullptr);
+}
+
+void TransferPool::Wake() {
+    curl_multi_wakeup(multi->handle);
+}
+
 void TransferPool::Poll() {
     if (transfers.empty()) {
         return;
     }
     multi->budget = multi->bytesPerPoll;
-    multi->pollDeadline = Clock::now() + kPollTime;
     ResumePaused();
     int running = 0;
     curl_multi_perform(multi->handle, &running);
@@ -237,31 +302,60 @@ void TransferPool::Poll() {
 void TransferPool::ResumePaused() {
     std::vector<Transfer*> ready;
     for (auto& [id, transfer] : transfers) {
-        if (transfer->paused && (!transfer->events.canResume || transfer->events.canResume())) {
+        if (transfer->paused &&
+            (transfer->shareTaken || !transfer->events.canResume || transfer->events.canResume())) {
             ready.push_back(transfer.get());
         }
     }
     for (Transfer* transfer : ready) {
-        transfer->paused = false;
-        transfer->lastActivity = Clock::now();
+        transfer->paused = transfer->shareTaken = false;
+        transfer->lastActivity = transfer->windowStart = Clock::now(); // a pause is not slowness
+        transfer->windowBytes = 0;
         curl_easy_pause(transfer->easy, CURLPAUSE_CONT);
     }
 }
 
+// Why a transfer must end now, or empty. A paused one waits on us, not on the server.
+std::string TransferPool::Verdict(Transfer& transfer, Clock::time_point now) {
+    char text[160];
+    if (now >= transfer.deadline) {
+        return "the deadline passed";
+    }
+    if (transfer.paused) {
+        return {};
+    }
+    std::chrono::duration<double> quiet = now - transfer.lastActivity;
+    if (quiet.count() > transfer.stallSeconds) {
+        std::snprintf(text, sizeof text, "no data for %.1f s: the transfer stalled",
+                      transfer.stallSeconds);
+        return text;
+    }
+    std::chrono::duration<double> window = now - transfer.windowStart;
+    if (transfer.lowSpeed <= 0 || window.count() < transfer.lowSpeedWindow) {
+        return {};
+    }
+    double rate = static_cast<double>(transfer.windowBytes) / window.count();
+    transfer.windowStart = now;
+    transfer.windowBytes = 0;
+    if (rate >= transfer.lowSpeed) {
+        return {};
+    }
+    std::snprintf(text, sizeof text,
+                  "too slow: %.0f bytes/s over %.1f s, below the low-speed limit of %.0f", rate,
+                  window.count(), transfer.lowSpeed);
+    return text;
+}
+
 void TransferPool::CheckStalls() {
     auto now = Clock::now();
-    std::vector<int> stalled;
+    std::vector<std::pair<int, std::string>> ended;
     for (auto& [id, transfer] : transfers) {
-        std::chrono::duration<double> quiet = now - transfer->lastActivity;
-        if (!transfer->paused && quiet.count() > transfer->stallSeconds) {
-            stalled.push_back(id);
+        if (auto why = Verdict(*transfer, now); !why.empty()) {
+            ended.emplace_back(id, std::move(why));
         }
     }
-    for (int id : stalled) {
-        char text[64];
-        std::snprintf(text, sizeof text, "no data for %.1f s: the transfer stalled",
-                      transfers[id]->stallSeconds);
-        Finish(id, {false, true, text});
+    for (auto& [id, why] : ended) {
+        Finish(id, {false, true, why});
     }
 }
 
@@ -292,8 +386,7 @@ void TransferPool::CollectFinished() {
             end.error = transfer->abortReason;
         } else {
             end.resumable = IsResumableError(code);
-            end.error =
-                transfer->errorText[0] != '\0' ? transfer->errorText : curl_easy_strerror(code);
+            end.error = TransferError(code, transfer->errorText);
         }
         Finish(id, end);
     }

@@ -157,26 +157,22 @@ struct PackageDownload::Sink {
     }
 };
 
+bool IsContentAddressed(const std::string& url, const std::string& sha256) {
+    auto slash = url.rfind('/');
+    std::string name = slash == std::string::npos ? url : url.substr(slash + 1);
+    return name.find(sha256) != std::string::npos;
+}
+
 PackageDownload::PackageDownload(DownloadContext context, std::string key, CatalogEntry entry)
     : context(std::move(context)), key(std::move(key)), entry(std::move(entry)),
-      received(std::make_shared<std::atomic<uint64_t>>(0)), sink(std::make_shared<Sink>()),
-      chunks(std::make_shared<ChunkPool>()) {
+      sink(std::make_shared<Sink>()), chunks(std::make_shared<ChunkPool>()),
+      jitter(std::random_device{}()) {
     sink->recycle = [chunks = chunks](std::vector<char> chunk) {
         chunks->Release(std::move(chunk));
     };
-}
-
-void PackageDownload::StartStreamingUnpack() {
-    sink->unpackDir = context.layout.TemporaryFolder(entry.sha256);
-    std::error_code error;
-    fs::create_directories(sink->unpackDir, error);
-    if (error) {
-        return; // unpacked after the download instead
+    if (this->entry.urls.empty()) {
+        this->entry.urls = {this->entry.url};
     }
-    UnpackLimits limits;
-    limits.maxBytes = context.settings.maxUnpackedBytes;
-    sink->unpacker = std::make_unique<StreamUnpacker>(sink->unpackDir, limits,
-                                                      context.stopping.get(), sink->recycle);
 }
 
 PackageDownload::~PackageDownload() {
@@ -193,6 +189,11 @@ void PackageDownload::Trace(const std::string& line) const {
 
 void PackageDownload::Start(std::function<void(const DownloadOutcome&)> callback) {
     onFinished = std::move(callback);
+    if (context.settings.deadlineSeconds > 0) {
+        deadline =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                               std::chrono::duration<double>(context.settings.deadlineSeconds));
+    }
     context.work->Post([self = shared_from_this()] { self->Prepare(); });
 }
 
@@ -203,33 +204,36 @@ void PackageDownload::Prepare() {
     if (fs::is_directory(layout.Unpacked(entry.sha256), error)) {
         auto read = ReadPackageManifest(layout.Unpacked(entry.sha256), key);
         if (read.manifest) {
-            received->store(entry.size);
+            received.store(entry.size);
             Complete({true, {}, layout.Unpacked(entry.sha256), std::move(*read.manifest)});
             return;
         }
         RemoveQuietly(layout.Unpacked(entry.sha256));
     }
     if (fs::is_regular_file(layout.Package(entry.sha256), error)) {
-        received->store(entry.size);
-        Unpack();
+        received.store(entry.size);
+        UnpackCached();
         return;
     }
-    if (auto local = PathFromFileUrl(entry.url)) {
+    if (auto local = PathFromFileUrl(entry.urls.front())) {
         CopyLocalFile(*local);
         return;
     }
-    uint64_t resumeFrom = 0;
-    std::string validator;
     std::string info;
+    std::string storedUrl;
+    std::string storedValidator;
     auto partialSize = fs::file_size(layout.Partial(entry.sha256), error);
     if (!error && partialSize > 0 && partialSize < entry.size &&
         ReadWholeFile(layout.PartialInfo(entry.sha256), info, 1 << 16)) {
         auto json = nlohmann::json::parse(info, nullptr, false);
-        if (json.is_object() && json.value("url", "") == entry.url) {
-            validator = json.value("validator", "");
+        if (json.is_object()) {
+            storedUrl = json.value("url", "");
+            storedValidator = json.value("validator", "");
         }
     }
-    bool resume = !validator.empty();
+    bool known = std::find(entry.urls.begin(), entry.urls.end(), storedUrl) != entry.urls.end();
+    bool resume =
+        known && (!storedValidator.empty() || IsContentAddressed(storedUrl, entry.sha256));
     if (resume) {
         // The hash must cover what is already on disk.
         std::ifstream in(layout.Partial(entry.sha256), std::ios::binary);
@@ -249,32 +253,75 @@ void PackageDownload::Prepare() {
         FailOnWorker(sink->error, false);
         return;
     }
-    resumeFrom = resume ? sink->written : 0;
+    uint64_t resumeFrom = resume ? sink->written : 0;
     if (resumeFrom == 0) {
         StartStreamingUnpack();
     }
     chunks->Prewarm(48, kNetworkChunk);
-    received->store(resumeFrom);
-    context.work->PostResult([self = shared_from_this(), resumeFrom, validator] {
-        self->StartTransfer(resumeFrom, validator);
+    received.store(resumeFrom);
+    if (!resume) {
+        storedUrl.clear();
+        storedValidator.clear();
+    }
+    context.work->PostResult([self = shared_from_this(), resumeFrom, storedUrl, storedValidator] {
+        self->offset = resumeFrom;
+        self->validatorUrl = storedUrl;
+        self->validator = storedValidator;
+        // Prefer the mirror whose validator guards the partial file.
+        auto& urls = self->entry.urls;
+        if (auto it = std::find(urls.begin(), urls.end(), storedUrl);
+            resumeFrom > 0 && it != urls.end() &&
+            !IsContentAddressed(storedUrl, self->entry.sha256)) {
+            self->mirror = static_cast<size_t>(it - urls.begin());
+        }
+        self->StartAttempt();
     });
 }
 
-void PackageDownload::StartTransfer(uint64_t from, const std::string& validator) {
+void PackageDownload::StartStreamingUnpack() {
+    sink->unpackDir = context.layout.TemporaryFolder(entry.sha256);
+    std::error_code error;
+    fs::create_directories(sink->unpackDir, error);
+    if (error) {
+        return; // unpacked after the download instead
+    }
+    UnpackLimits limits;
+    limits.maxBytes = context.settings.maxUnpackedBytes;
+    sink->unpacker = std::make_unique<StreamUnpacker>(sink->unpackDir, limits,
+                                                      context.stopping.get(), sink->recycle);
+}
+
+// Network thread: one request to the current mirror, from the bytes already on disk.
+void PackageDownload::StartAttempt() {
     if (context.stopping->load()) {
         return;
     }
-    offset = from;
-    if (offset > 0) {
-        Trace("resuming " + key + " at byte " + std::to_string(offset));
+    const std::string& url = entry.urls[mirror];
+    std::string ifRange;
+    if (offset > 0 && url == validatorUrl && !validator.empty()) {
+        ifRange = validator;
+    } else if (offset > 0 && !IsContentAddressed(url, entry.sha256)) {
+        // Another mirror's copy of a mutable name may differ: start over.
+        offset = 0;
+        received.store(0);
+        context.work->Post([sink = sink] { sink->Restart(); });
     }
+    if (offset > 0) {
+        Trace("resuming " + key + " at byte " + std::to_string(offset) + " from " + url);
+    }
+    failure.clear();
+    dataBad = false;
     HttpRequest request;
-    request.url = entry.url;
+    request.url = url;
     request.rangeStart = offset;
-    request.ifRange = validator;
+    request.ifRange = ifRange;
     request.throttleBytesPerSecond = context.settings.throttleBytesPerSecond;
     request.connectTimeoutSeconds = context.settings.connectTimeoutSeconds;
     request.stallTimeoutSeconds = context.settings.stallTimeoutSeconds;
+    request.lowSpeedBytesPerSecond = context.settings.lowSpeedBytesPerSecond;
+    request.lowSpeedWindowSeconds = context.settings.lowSpeedWindowSeconds;
+    request.deadline = deadline;
+    request.caFile = context.settings.caFile;
     HttpEvents events;
     events.onStart = [this](const HttpResponseStart& response) { return OnResponse(response); };
     events.onData = [this](const char* data, size_t size) { return OnData(data, size); };
@@ -284,24 +331,31 @@ void PackageDownload::StartTransfer(uint64_t from, const std::string& validator)
 }
 
 bool PackageDownload::OnResponse(const HttpResponseStart& response) {
+    const std::string& url = entry.urls[mirror];
     if (response.status == 206) {
         if (offset == 0 || !response.hasContentRange || response.contentRangeStart != offset) {
             failure = "the server answered with a different byte range";
+            return false;
+        }
+        if (response.contentRangeTotal != 0 && response.contentRangeTotal != entry.size) {
+            failure = "the server's file has " + std::to_string(response.contentRangeTotal) +
+                      " bytes, not the catalogue's " + std::to_string(entry.size);
             return false;
         }
     } else if (response.status == 200) {
         if (offset > 0) {
             Trace("the server sent " + key + " whole; starting over");
             offset = 0;
-            received->store(0);
+            received.store(0);
             context.work->Post([sink = sink] { sink->Restart(); });
         }
     } else {
         failure = "unexpected HTTP status " + std::to_string(response.status);
         return false;
     }
-    std::string validator = StrongValidator(response);
-    nlohmann::json info = {{"url", entry.url}, {"validator", validator}};
+    validatorUrl = url;
+    validator = StrongValidator(response);
+    nlohmann::json info = {{"url", url}, {"validator", validator}};
     context.work->Post([path = context.layout.PartialInfo(entry.sha256), text = info.dump()] {
         WriteFileAtomically(path, text);
     });
@@ -313,16 +367,17 @@ DataVerdict PackageDownload::OnData(const char* data, size_t size) {
         failure = "writing the package failed";
         return DataVerdict::Abort;
     }
-    if (received->load() + size > entry.size) {
+    if (received.load() + size > entry.size) {
         failure =
             "the server sent more than the catalogue's " + std::to_string(entry.size) + " bytes";
+        dataBad = true;
         return DataVerdict::Abort;
     }
     if (queuedBytes.load() > kQueueHigh) {
         return DataVerdict::Pause;
     }
     queuedBytes += size;
-    received->fetch_add(size);
+    received.fetch_add(size);
     auto chunk = chunks->Acquire();
     chunk.assign(data, data + size);
     context.work->Post([self = shared_from_this(), chunk = std::move(chunk)]() mutable {
@@ -336,24 +391,85 @@ DataVerdict PackageDownload::OnData(const char* data, size_t size) {
 void PackageDownload::OnEnd(const HttpEnd& end) {
     transferId = 0;
     std::string error = failure.empty() ? end.error : failure;
-    bool keepPartial = failure.empty() && end.resumable;
-    if (error.empty() && received->load() != entry.size) {
-        error = "truncated: received " + std::to_string(received->load()) + " of " +
+    if (error.empty() && received.load() != entry.size) {
+        error = "truncated: received " + std::to_string(received.load()) + " of " +
                 std::to_string(entry.size) + " bytes";
     }
-    auto self = shared_from_this();
-    if (!error.empty()) {
-        context.work->Post([self, error, keepPartial] { self->FailOnWorker(error, keepPartial); });
+    if (sink->failed) {
+        GiveUp("writing the package failed", false);
         return;
     }
-    context.work->Post([self] { self->Verify(); });
+    if (!error.empty()) {
+        if (dataBad) {
+            offset = 0;
+            received.store(0);
+            context.work->Post([sink = sink] { sink->Restart(); });
+        } else {
+            offset = received.load();
+        }
+        Retry(error);
+        return;
+    }
+    context.work->Post([self = shared_from_this()] { self->Verify(); });
+}
+
+std::string PackageDownload::AttemptsText(const std::string& last) const {
+    if (attempts.size() <= 1) {
+        return last;
+    }
+    std::string text = "no mirror delivered " + key + ":";
+    for (const auto& attempt : attempts) {
+        text += " " + attempt + ";";
+    }
+    text.pop_back();
+    return text;
+}
+
+// Network thread: the next mirror at once; after a whole pass, the first again after a backoff.
+void PackageDownload::Retry(const std::string& error) {
+    attempts.push_back(entry.urls[mirror] + ": " + error);
+    Trace("loading " + key + " from " + entry.urls[mirror] + " failed: " + error);
+    bool passDone = ++mirror == entry.urls.size();
+    if (passDone) {
+        mirror = 0;
+        ++round;
+    }
+    auto now = Clock::now();
+    if (now >= deadline) {
+        char text[64];
+        std::snprintf(text, sizeof text, "the deadline of %.1f s passed",
+                      context.settings.deadlineSeconds);
+        GiveUp(AttemptsText(error) +
+                   (error == "the deadline passed" ? "" : std::string("; ") + text),
+               !dataBad && offset > 0);
+        return;
+    }
+    if (round > context.settings.retryRounds) {
+        GiveUp(AttemptsText(error), !dataBad && offset > 0);
+        return;
+    }
+    double wait = 0;
+    if (passDone) {
+        std::uniform_real_distribution<double> spread(0.5, 1.5);
+        wait = context.settings.backoffSeconds * std::ldexp(1.0, round - 1) * spread(jitter);
+        wait = std::min(wait, std::chrono::duration<double>(deadline - now).count());
+        Trace("retrying " + key + " in " + std::to_string(wait) + " s");
+    }
+    context.after(wait, [self = shared_from_this()] { self->StartAttempt(); });
+}
+
+void PackageDownload::GiveUp(const std::string& error, bool keepPartial) {
+    context.work->Post([self = shared_from_this(), error, keepPartial] {
+        self->FailOnWorker(error, keepPartial);
+    });
 }
 
 // Worker.
 void PackageDownload::CopyLocalFile(const fs::path& source) {
-    int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string openError;
+    int in = OpenRegularFile(source, &openError);
     if (in < 0) {
-        FailOnWorker("cannot open " + source.string() + ": " + std::strerror(errno), false);
+        FailOnWorker(openError, false);
         return;
     }
     if (!sink->Open(context.layout.Partial(entry.sha256), false)) {
@@ -390,7 +506,7 @@ void PackageDownload::CopyLocalFile(const fs::path& source) {
         }
         buffer.resize(static_cast<size_t>(got));
         sink->Take(std::move(buffer));
-        received->store(sink->written);
+        received.store(sink->written);
         if (throttle > 0) {
             std::this_thread::sleep_until(
                 started +
@@ -412,74 +528,79 @@ void PackageDownload::CopyLocalFile(const fs::path& source) {
     Verify();
 }
 
-// Worker: the archive enters the cache only under its verified hash.
+// Worker: a bad hash tries the next mirror from byte 0; a good one is unpacked.
 void PackageDownload::Verify() {
-    const auto& layout = context.layout;
     if (sink->failed) {
         FailOnWorker(sink->error, false);
         return;
     }
-    sink->Close();
     std::string digest = sink->hash.HexDigest();
     if (digest != entry.sha256) {
-        FailOnWorker("sha256 mismatch: expected " + entry.sha256 + ", got " + digest, false);
+        std::string error = "sha256 mismatch: expected " + entry.sha256 + ", got " + digest;
+        if (PathFromFileUrl(entry.urls.front())) {
+            FailOnWorker(error, false);
+            return;
+        }
+        sink->Restart();
+        context.work->PostResult([self = shared_from_this(), error] {
+            self->offset = 0;
+            self->received.store(0);
+            self->dataBad = true;
+            self->Retry(error);
+        });
         return;
     }
-    std::optional<UnpackResult> streamed;
+    sink->Close();
+    UnpackAndAdmit(context.layout.Partial(entry.sha256), true);
+}
+
+// Worker: a cached archive whose folder is gone; a refused one leaves the cache.
+void PackageDownload::UnpackCached() {
+    UnpackAndAdmit(context.layout.Package(entry.sha256), false);
+}
+
+// Worker: unpacks beside the final folder, checks the manifest, and only then renames the
+// folder and the archive into the cache. Anything refused is deleted.
+void PackageDownload::UnpackAndAdmit(const fs::path& archive, bool archiveIsPartial) {
+    const auto& layout = context.layout;
+    std::optional<UnpackResult> unpacked;
+    fs::path temporary;
     if (sink->unpacker) {
-        streamed = sink->unpacker->Finish();
+        unpacked = sink->unpacker->Finish();
         sink->unpacker.reset();
-    }
-    std::error_code error;
-    fs::create_directories(layout.Package(entry.sha256).parent_path(), error);
-    fs::rename(layout.Partial(entry.sha256), layout.Package(entry.sha256), error);
-    if (error) {
-        FailOnWorker("cannot move the package into the cache: " + error.message(), false);
-        return;
-    }
-    fs::remove(layout.PartialInfo(entry.sha256), error);
-    if (!streamed) {
-        Unpack();
-    } else if (!streamed->ok) {
-        RemoveQuietly(sink->unpackDir);
-        Complete({false, streamed->error, {}, {}});
+        temporary = sink->unpackDir;
     } else {
-        Install(sink->unpackDir);
+        temporary = layout.TemporaryFolder(entry.sha256);
+        std::error_code error;
+        fs::create_directories(temporary, error);
+        if (error) {
+            Complete(
+                {false, "cannot create " + temporary.string() + ": " + error.message(), {}, {}});
+            return;
+        }
+        UnpackLimits limits;
+        limits.maxBytes = context.settings.maxUnpackedBytes;
+        unpacked = UnpackArchive(archive, temporary, limits, context.stopping.get());
     }
-}
-
-// Worker: unpacks beside the final folder, then renames it into place.
-void PackageDownload::Unpack() {
-    const auto& layout = context.layout;
-    fs::path temporary = layout.TemporaryFolder(entry.sha256);
-    std::error_code error;
-    fs::create_directories(temporary, error);
-    if (error) {
-        Complete({false, "cannot create " + temporary.string() + ": " + error.message(), {}, {}});
-        return;
+    std::string refusal;
+    std::optional<PackageManifest> manifest;
+    if (!unpacked->ok) {
+        refusal = unpacked->error;
+    } else {
+        auto read = ReadPackageManifest(temporary, key);
+        refusal = read.error;
+        manifest = std::move(read.manifest);
     }
-    UnpackLimits limits;
-    limits.maxBytes = context.settings.maxUnpackedBytes;
-    auto unpacked =
-        UnpackArchive(layout.Package(entry.sha256), temporary, limits, context.stopping.get());
-    if (!unpacked.ok) {
+    if (!manifest) {
         RemoveQuietly(temporary);
-        Complete({false, unpacked.error, {}, {}});
+        RemoveQuietly(archive);
+        if (archiveIsPartial) {
+            RemoveQuietly(layout.PartialInfo(entry.sha256));
+        }
+        Complete({false, refusal, {}, {}});
         return;
     }
-    Install(temporary);
-}
-
-// Worker: checks the manifest of an unpacked folder and renames it into the cache.
-void PackageDownload::Install(const fs::path& temporary) {
-    const auto& layout = context.layout;
     std::error_code error;
-    auto read = ReadPackageManifest(temporary, key);
-    if (!read.manifest) {
-        RemoveQuietly(temporary);
-        Complete({false, read.error, {}, {}});
-        return;
-    }
     fs::path final = layout.Unpacked(entry.sha256);
     fs::rename(temporary, final, error);
     if (error) {
@@ -489,7 +610,15 @@ void PackageDownload::Install(const fs::path& temporary) {
             return;
         }
     }
-    Complete({true, {}, final, std::move(*read.manifest)});
+    if (archiveIsPartial) {
+        fs::create_directories(layout.Package(entry.sha256).parent_path(), error);
+        fs::rename(archive, layout.Package(entry.sha256), error);
+        if (error) {
+            RemoveQuietly(archive);
+        }
+        RemoveQuietly(layout.PartialInfo(entry.sha256));
+    }
+    Complete({true, {}, final, std::move(*manifest)});
 }
 
 void PackageDownload::FailOnWorker(const std::string& error, bool keepPartial) {

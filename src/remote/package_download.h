@@ -8,9 +8,12 @@
 #include "remote/work_queue.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace folio::remote {
 
@@ -20,6 +23,8 @@ struct DownloadContext {
     ContentSettings settings;
     CacheLayout layout;
     std::shared_ptr<std::atomic<bool>> stopping;
+    // Runs `task` on the network thread after `seconds`.
+    std::function<void(double seconds, std::function<void()> task)> after;
 };
 
 struct DownloadOutcome {
@@ -29,8 +34,9 @@ struct DownloadOutcome {
     PackageManifest manifest;
 };
 
-// One package from cache or network to an unpacked folder: resume, stream-hash, verify, rename,
-// unpack. Network callbacks run in Poll(); file and CPU work on the WorkQueue.
+// One package from cache or network to an unpacked folder: mirrors in turn with backoff between
+// passes, resume, stream-hash, verify, unpack, and only then admission to the cache. Network
+// callbacks run on the network thread; file and CPU work on the WorkQueue.
 class PackageDownload : public std::enable_shared_from_this<PackageDownload> {
 public:
     PackageDownload(DownloadContext context, std::string key, CatalogEntry entry);
@@ -40,22 +46,27 @@ public:
 
     // onFinished runs once, from WorkQueue::RunResults().
     void Start(std::function<void(const DownloadOutcome&)> onFinished);
-    std::shared_ptr<const std::atomic<uint64_t>> Received() const { return received; }
+    uint64_t Received() const { return received.load(); }
 
     struct Sink;
     struct ChunkPool;
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     void Prepare();
-    void StartTransfer(uint64_t offset, const std::string& validator);
+    void StartStreamingUnpack();
+    void StartAttempt();
     bool OnResponse(const HttpResponseStart& response);
     DataVerdict OnData(const char* data, size_t size);
     void OnEnd(const HttpEnd& end);
+    void Retry(const std::string& error);
+    void GiveUp(const std::string& error, bool keepPartial);
+    std::string AttemptsText(const std::string& last) const;
     void CopyLocalFile(const std::filesystem::path& source);
     void Verify();
-    void Unpack();
-    void Install(const std::filesystem::path& temporary);
-    void StartStreamingUnpack();
+    void UnpackCached();
+    void UnpackAndAdmit(const std::filesystem::path& archive, bool archiveIsPartial);
     void FailOnWorker(const std::string& error, bool keepPartial);
     void Complete(DownloadOutcome outcome); // from the worker, delivered through RunResults
     void Trace(const std::string& line) const;
@@ -64,13 +75,25 @@ private:
     std::string key;
     CatalogEntry entry;
     std::function<void(const DownloadOutcome&)> onFinished;
-    std::shared_ptr<std::atomic<uint64_t>> received;
+    std::atomic<uint64_t> received{0};
     std::shared_ptr<Sink> sink;
     std::shared_ptr<ChunkPool> chunks;
     std::atomic<size_t> queuedBytes{0};
+    Clock::time_point deadline = Clock::time_point::max();
+    std::mt19937 jitter;
+    // Network thread only.
     int transferId = 0;
+    size_t mirror = 0;
+    int round = 0;
     uint64_t offset = 0;
+    std::string validatorUrl; // the URL the stored validator belongs to
+    std::string validator;
     std::string failure;
+    bool dataBad = false; // what arrived cannot be the catalogue's file
+    std::vector<std::string> attempts;
 };
+
+// Whether `url` names its file by `sha256`, so every mirror serves exactly those bytes.
+bool IsContentAddressed(const std::string& url, const std::string& sha256);
 
 } // namespace folio::remote

@@ -59,6 +59,10 @@ bool IsHttpUrl(const std::string& url) {
     return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
 }
 
+bool IsHttpsUrl(const std::string& url) {
+    return StartsWithNoCase(url, "https://");
+}
+
 std::string FileUrlFromPath(const std::filesystem::path& path) {
     auto absolute = std::filesystem::absolute(path).lexically_normal();
     return "file://" + PercentEncodePath(absolute.generic_string());

@@ -11,7 +11,8 @@ std::string AbsoluteLocation(const std::string& urlOrPath);
 // RFC 3986 reference resolution; nullopt when either part is malformed.
 std::optional<std::string> ResolveUrl(const std::string& base, const std::string& reference);
 bool IsFileUrl(const std::string& url);
-bool IsHttpUrl(const std::string& url);
+bool IsHttpUrl(const std::string& url); // http or https
+bool IsHttpsUrl(const std::string& url);
 std::string FileUrlFromPath(const std::filesystem::path& path);
 // nullopt when the URL is not a local file:// URL.
 std::optional<std::filesystem::path> PathFromFileUrl(const std::string& url);

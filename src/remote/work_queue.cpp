@@ -24,8 +24,13 @@ void WorkQueue::Post(std::function<void()> task) {
 }
 
 void WorkQueue::PostResult(std::function<void()> task) {
-    std::lock_guard lock(mutex);
-    results.push_back(std::move(task));
+    {
+        std::lock_guard lock(mutex);
+        results.push_back(std::move(task));
+    }
+    if (onResult) {
+        onResult();
+    }
 }
 
 void WorkQueue::RunResults() {

@@ -8,8 +8,9 @@
 
 namespace folio::remote {
 
-// One worker thread for disk and CPU work (writing, hashing, unpacking), so Poll() stays short.
-// Results come back as tasks that RunResults() runs on the caller's thread.
+// One worker thread for disk and CPU work (writing, hashing, unpacking), beside the network.
+// Results come back as tasks that RunResults() runs on the owner's thread; `onResult` (set
+// before the first Post) wakes that thread.
 class WorkQueue {
 public:
     WorkQueue();
@@ -21,6 +22,8 @@ public:
     void PostResult(std::function<void()> task); // from a worker task
     void RunResults();
     bool Idle() const;
+
+    std::function<void()> onResult;
 
 private:
     void Run();

@@ -39,6 +39,59 @@ TEST(Catalog, ResolvesPackageUrlsAgainstTheCatalogue) {
     }
 }
 
+TEST(Catalog, APlaceOnTheNetworkNamesOnlyPlacesOnTheNetwork) {
+    struct Case {
+        std::string base;
+        std::string url;
+        std::string errorPart; // empty: accepted
+    };
+    const Case cases[] = {
+        {"http://cdn.test/c.json", "file:///etc/passwd", "names only http(s) places"},
+        {"http://cdn.test/c.json", "FILE:///tmp/fifo", "names only http(s) places"},
+        {"https://cdn.test/c.json", "file:///etc/passwd", "names only https places"},
+        {"https://cdn.test/c.json", "http://cdn.test/p.tar.gz", "names only https places"},
+        {"http://cdn.test/c.json", "ftp://cdn.test/p.tar.gz", "names only http(s) places"},
+        {"file:///srv/c.json", "gopher://x.test/p", "only http, https and file"},
+        {"http://cdn.test/c.json", "https://cdn.test/p.tar.gz", ""},
+        {"file:///srv/c.json", "file:///srv/p.tar.gz", ""},
+        {"file:///srv/c.json", "https://cdn.test/p.tar.gz", ""},
+    };
+    for (const auto& c : cases) {
+        auto parsed = ParseCatalog(
+            Entry(R"({"url": ")" + c.url + R"(", "sha256": ")" + kSha + R"(", "size": 7})"),
+            c.base);
+        if (c.errorPart.empty()) {
+            EXPECT_TRUE(parsed.catalog) << c.url << ": " << parsed.error;
+        } else {
+            EXPECT_FALSE(parsed.catalog) << c.url;
+            EXPECT_NE(parsed.error.find(c.errorPart), std::string::npos) << parsed.error;
+        }
+    }
+}
+
+TEST(Catalog, MirrorsGiveEveryPackageOneUrlEachInOrder) {
+    std::string text = R"({"format": "folio-catalog/1", "mirrors": ["https://a.test/b", "../o/"],
+        "expires": "2030-01-02T03:04:05Z",
+        "packages": {"MainScene": {"url": "m.tar.gz", "sha256": ")" +
+                       kSha + R"(", "size": 7}, "Abs": {"url": "https://z.test/x", "sha256": ")" +
+                       kSha + R"(", "size": 7}}})";
+    auto parsed = ParseCatalog(text, "https://cdn.test/books/c.json");
+    ASSERT_TRUE(parsed.catalog) << parsed.error;
+    EXPECT_EQ(
+        parsed.catalog->packages.at("MainScene").urls,
+        (std::vector<std::string>{"https://a.test/b/m.tar.gz", "https://cdn.test/o/m.tar.gz"}));
+    EXPECT_EQ(parsed.catalog->packages.at("Abs").urls,
+              (std::vector<std::string>{"https://z.test/x"}));
+    EXPECT_EQ(parsed.catalog->expiresAt, 1893553445);
+    EXPECT_EQ(FormatUtcTime(1893553445), "2030-01-02T03:04:05Z");
+
+    for (std::string bad : {R"("mirrors": [])", R"("mirrors": ["http://down.test/"])",
+                            R"("expires": "2030-01-02 03:04:05")", R"("expires": 1893553445)"}) {
+        std::string broken = R"({"format": "folio-catalog/1", )" + bad + R"(, "packages": {}})";
+        EXPECT_FALSE(ParseCatalog(broken, "https://cdn.test/c.json").catalog) << bad;
+    }
+}
+
 TEST(Catalog, RefusesMalformedCatalogues) {
     struct Case {
         std::string text;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,6 +110,21 @@ TEST_F(ContentClientFiles, BadDownloadsFailWithAReasonAndLeaveNoCacheEntry) {
     }
 }
 
+TEST_F(ContentClientFiles, AFifoInPlaceOfACatalogueOrPackageFailsAtOnce) {
+    fs::create_directories(site);
+    fs::path fifo = dir / "trap.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    WriteText(site / "catalog.json",
+              CatalogFor("MainScene", FileUrlFromPath(fifo), std::string(64, 'a'), 100));
+    for (const std::string& catalog : {fifo.string(), CatalogPath()}) {
+        ContentClient client(SettingsFor(catalog, cache));
+        auto run = RunLoad(client, "MainScene");
+        ASSERT_TRUE(run.job->IsDone()) << catalog;
+        EXPECT_FALSE(run.job->Succeeded());
+        EXPECT_NE(run.job->Error().find("regular file"), std::string::npos) << run.job->Error();
+    }
+}
+
 TEST_F(ContentClientFiles, HostileArchivesAreRefusedAndNothingIsUnpacked) {
     struct Case {
         std::string label;
@@ -132,7 +148,7 @@ TEST_F(ContentClientFiles, HostileArchivesAreRefusedAndNothingIsUnpacked) {
         auto run = RunLoad(client, "MainScene");
         EXPECT_FALSE(run.job->Succeeded()) << c.label;
         EXPECT_NE(run.job->Error().find(c.errorPart), std::string::npos) << run.job->Error();
-        EXPECT_EQ(CountFiles(cache / "unpacked"), 0u) << c.label;
+        EXPECT_EQ(CountFiles(cache / "unpacked") + CountFiles(cache / "packages"), 0u) << c.label;
         EXPECT_FALSE(fs::exists(cache / "escape.json"));
     }
     EXPECT_FALSE(fs::exists("/tmp/folio-escape.json"));

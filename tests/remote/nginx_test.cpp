@@ -1,15 +1,12 @@
+#include "nginx_server.h"
 #include "remote/content_client.h"
+#include "remote/sha256_stream.h"
+#include "remote/url.h"
 #include "remote_fixtures.h"
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace folio::remote {
 namespace {
@@ -17,120 +14,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace folio::remote::testing;
 
-const fs::path kNginx = "/usr/sbin/nginx";
-
-int FreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
-bool Accepts(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return ok;
-}
-
-// Debian's nginx in one foreground process, with everything it writes inside `prefix`.
-class Nginx {
-public:
-    Nginx(fs::path root, fs::path prefix) : root(std::move(root)), prefix(std::move(prefix)) {
-        port = FreePort();
-    }
-    ~Nginx() { Kill(); }
-
-    bool Start() {
-        fs::create_directories(prefix / "temp");
-        WriteText(prefix / "nginx.conf", "daemon off;\nmaster_process off;\nworker_processes 1;\n"
-                                         "pid " +
-                                             (prefix / "nginx.pid").string() +
-                                             ";\n"
-                                             "error_log " +
-                                             (prefix / "error.log").string() +
-                                             ";\n"
-                                             "events { worker_connections 32; }\n"
-                                             "http {\n"
-                                             "  access_log " +
-                                             (prefix / "access.log").string() +
-                                             ";\n"
-                                             "  client_body_temp_path " +
-                                             (prefix / "temp").string() +
-                                             ";\n"
-                                             "  proxy_temp_path " +
-                                             (prefix / "temp").string() +
-                                             ";\n"
-                                             "  fastcgi_temp_path " +
-                                             (prefix / "temp").string() +
-                                             ";\n"
-                                             "  default_type application/octet-stream;\n"
-                                             "  server { listen 127.0.0.1:" +
-                                             std::to_string(port) + "; root " + root.string() +
-                                             "; limit_rate " + std::to_string(rateLimit) +
-                                             "; }\n"
-                                             "}\n");
-        pid = fork();
-        if (pid == 0) {
-            execl(kNginx.c_str(), "nginx", "-p", prefix.c_str(), "-e",
-                  (prefix / "error.log").c_str(), "-c", (prefix / "nginx.conf").c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 500; ++i) {
-            if (Accepts(port)) {
-                return true;
-            }
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-
-    void Kill() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            pid = -1;
-        }
-    }
-
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port) + "/" + path;
-    }
-    std::string AccessLog() const { return ReadText(prefix / "access.log"); }
-    std::string ErrorLog() const { return ReadText(prefix / "error.log"); }
-
-private:
-    fs::path root;
-    fs::path prefix;
-    int port = 0;
-    pid_t pid = -1;
-
-public:
-    long rateLimit = 0; // bytes per second for each response; 0: none
-};
-
 class ContentClientNginx : public ::testing::Test {
 protected:
     TempDir dir;
     fs::path cache = dir / "cache";
 
     void SetUp() override {
-        if (!fs::exists(kNginx)) {
+        if (!Nginx::Installed()) {
             GTEST_SKIP() << "nginx is not installed";
         }
         MakePackageSource(dir / "src", "MainScene", 1 << 20);
@@ -138,7 +28,91 @@ protected:
         fs::permissions(dir.Path(), fs::perms::others_read | fs::perms::others_exec,
                         fs::perm_options::add);
     }
+
+    // A site of its own holding one archive under a catalogue that tells the truth about it.
+    fs::path SiteFor(const std::string& name, const fs::path& archive, const std::string& url) {
+        fs::path site = dir / name;
+        fs::create_directories(site);
+        fs::copy_file(archive, site / archive.filename(), fs::copy_options::overwrite_existing);
+        WriteText(site / "catalog.json",
+                  CatalogFor("MainScene", url, Sha256OfFile(archive), fs::file_size(archive)));
+        return site;
+    }
+    size_t CachedFiles() const {
+        return CountFiles(cache / "packages") + CountFiles(cache / "unpacked") +
+               CountFiles(cache / "partial");
+    }
 };
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+TEST_F(ContentClientNginx, ACatalogueFromTheNetworkCannotPointAtALocalFile) {
+    fs::path fifo = dir / "trap.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::path site = dir / "hostile";
+    fs::create_directories(site);
+    WriteText(site / "catalog.json",
+              CatalogFor("MainScene", FileUrlFromPath(fifo), std::string(64, 'a'), 100));
+    Nginx nginx(site, dir / "nginx");
+    ASSERT_TRUE(nginx.Start()) << nginx.ErrorLog();
+    auto started = Clock::now();
+    ContentClient client(SettingsFor(nginx.Url("catalog.json"), cache));
+    auto lookup = client.Locate("MainScene");
+    auto run = RunLoad(client, "MainScene");
+    ASSERT_TRUE(lookup->IsDone());
+    EXPECT_FALSE(lookup->Succeeded());
+    EXPECT_NE(lookup->Error().find("refused: a catalogue fetched over http(s) names only"),
+              std::string::npos)
+        << lookup->Error();
+    EXPECT_FALSE(run.job->Succeeded());
+    EXPECT_LT(SecondsSince(started), 5);
+    EXPECT_EQ(CachedFiles(), 0u);
+}
+
+TEST_F(ContentClientNginx, AHostilePackageLeavesNothingInTheCache) {
+    WriteArchive(dir / "evil.tar.gz",
+                 {{"manifest.json", 0100000,
+                   R"({"format":"folio-package/1","scenes":{"MainScene":"scenes/main.json"}})"},
+                  {"scenes/main.json", 0100000, "{}"},
+                  {"../escape.json", 0100000, "{}"}});
+    Nginx nginx(SiteFor("evil-site", dir / "evil.tar.gz", "evil.tar.gz"), dir / "nginx");
+    ASSERT_TRUE(nginx.Start()) << nginx.ErrorLog();
+    auto settings = SettingsFor(nginx.Url("catalog.json"), cache);
+    for (int load = 1; load <= 2; ++load) {
+        ContentClient client(settings);
+        auto run = RunLoad(client, "MainScene");
+        EXPECT_FALSE(run.job->Succeeded());
+        EXPECT_NE(run.job->Error().find("climbs"), std::string::npos) << run.job->Error();
+        EXPECT_EQ(CachedFiles(), 0u) << "after load " << load;
+        EXPECT_FALSE(fs::exists(cache / "escape.json"));
+    }
+    // Refused, not kept: the second load fetched it again.
+    EXPECT_EQ(CountStatus(nginx.AccessLog(), "/evil.tar.gz", 200), 2) << nginx.AccessLog();
+}
+
+TEST_F(ContentClientNginx, ATricklingServerFailsWithinTheLowSpeedWindow) {
+    Nginx nginx(dir / "site", dir / "nginx");
+    nginx.rateLimit = 2000; // a few bytes at a time, never quiet for long
+    ASSERT_TRUE(nginx.Start()) << nginx.ErrorLog();
+    auto settings = SettingsFor(nginx.Url("catalog.json"), cache);
+    settings.stallTimeoutSeconds = 60;
+    settings.lowSpeedBytesPerSecond = 64 << 10;
+    settings.lowSpeedWindowSeconds = 1;
+    ContentClient client(settings);
+    auto started = Clock::now();
+    auto run = RunLoad(client, "MainScene");
+    double took = SecondsSince(started);
+    EXPECT_FALSE(run.job->Succeeded());
+    EXPECT_NE(run.job->Error().find("below the low-speed limit"), std::string::npos)
+        << run.job->Error();
+    EXPECT_LT(took, 3.0);
+    EXPECT_GE(took, 1.0);
+    EXPECT_EQ(CountFiles(cache / "packages") + CountFiles(cache / "unpacked"), 0u);
+}
 
 TEST_F(ContentClientNginx, DownloadsVerifiesAndUnpacks) {
     Nginx nginx(dir / "site", dir / "nginx");

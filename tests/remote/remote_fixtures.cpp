@@ -88,6 +88,7 @@ ContentSettings SettingsFor(const std::string& catalogUrl, const fs::path& cache
     settings.cacheDir = cache;
     settings.connectTimeoutSeconds = 2;
     settings.stallTimeoutSeconds = 2;
+    settings.retryRounds = 0; // one try per mirror unless a test asks for more
     return settings;
 }
 
