@@ -28,6 +28,12 @@ options:
                        remote   the content system's look-ups, loads and failure reasons
   --cache DIR        remote-content cache folder
   --throttle N       remote-content download limit, bytes per second (0: none)
+  --ca FILE          PEM certificate authority trusted for https content
+  --connect-timeout S, --stall-timeout S, --deadline S
+                     remote-content limits in seconds: connecting, no data at all, one
+                     package over every mirror and retry (0: none)
+  --low-speed N, --low-speed-window S
+                     a transfer slower than N bytes per second over S seconds fails
   --camera SRC       camera (/dev/videoN), video file or image folder to track instead of
                      scripted found/lost; a source that cannot be opened stops the run
   --max-file-mib N   largest scene, template or settings file read (default 64)
@@ -128,6 +134,16 @@ bool MebiBytes(const std::string& v, size_t& out) {
     return true;
 }
 
+Setter Limit(std::optional<double>& out) {
+    return [&out](const std::string& v, std::string&) {
+        double n;
+        if (!Number(v, n) || n < 0 || n > 1e15)
+            return false;
+        out = n;
+        return true;
+    };
+}
+
 } // namespace
 
 bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::string& error) {
@@ -176,6 +192,12 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::s
              o.throttleBytesPerSecond = static_cast<long>(n);
              return true;
          }},
+        {"--ca", [&](const std::string& v, std::string&) { return !(o.caFile = v).empty(); }},
+        {"--connect-timeout", Limit(o.connectTimeout)},
+        {"--stall-timeout", Limit(o.stallTimeout)},
+        {"--low-speed", Limit(o.lowSpeedLimit)},
+        {"--low-speed-window", Limit(o.lowSpeedWindow)},
+        {"--deadline", Limit(o.deadline)},
         {"--camera", [&](const std::string& v, std::string&) { return !(o.camera = v).empty(); }},
         {"--audio-out",
          [&](const std::string& v, std::string&) { return !(o.audioOut = v).empty(); }},

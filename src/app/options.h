@@ -24,6 +24,9 @@ struct RunOptions {
     // Passed through to the remote-content system and the camera feed.
     std::string cacheDir;
     long throttleBytesPerSecond = 0;
+    std::string caFile;
+    // Transfer limits; unset: the book's content settings, else the defaults.
+    std::optional<double> connectTimeout, stallTimeout, lowSpeedLimit, lowSpeedWindow, deadline;
     std::string camera;
     std::string audioOut;                            // WAV file of the mixed sound
     size_t maxFileBytes = scene_data::kMaxJsonBytes; // of one scene, template or settings file

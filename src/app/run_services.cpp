@@ -5,6 +5,29 @@
 
 namespace folio::app {
 
+void ApplyBookContent(const scene_data::Book& book, remote::ContentSettings& settings) {
+    settings.catalogUrl = book.contentCatalog;
+    if (!book.contentCatalog.empty() && book.contentCatalog.find("://") == std::string::npos)
+        settings.catalogUrl =
+            std::filesystem::absolute(book.root / book.contentCatalog).lexically_normal().string();
+    settings.publicKey = book.contentPublicKey;
+    settings.publicKeys = book.contentPublicKeys;
+    if (!book.contentCa.empty())
+        settings.caFile = std::filesystem::absolute(book.root / book.contentCa).string();
+    auto limit = [&](const char* name, auto& to) {
+        if (auto it = book.contentLimits.find(name); it != book.contentLimits.end())
+            to = static_cast<std::remove_reference_t<decltype(to)>>(it->second);
+    };
+    limit("minCatalogVersion", settings.minCatalogVersion);
+    limit("connectTimeout", settings.connectTimeoutSeconds);
+    limit("stallTimeout", settings.stallTimeoutSeconds);
+    limit("lowSpeedLimit", settings.lowSpeedBytesPerSecond);
+    limit("lowSpeedWindow", settings.lowSpeedWindowSeconds);
+    limit("deadline", settings.deadlineSeconds);
+    limit("retries", settings.retryRounds);
+    limit("cacheMaxBytes", settings.cacheMaxBytes);
+}
+
 std::unique_ptr<RemoteContent> CreateRemoteContent(const scene_data::Book& book,
                                                    const RunOptions& options, World& world,
                                                    std::function<void(const std::string&)> trace,
@@ -13,14 +36,20 @@ std::unique_ptr<RemoteContent> CreateRemoteContent(const scene_data::Book& book,
     if (book.contentCatalog.empty())
         return nullptr;
     remote::ContentSettings settings;
-    const std::string& catalog = book.contentCatalog;
-    bool isUrl = catalog.find("://") != std::string::npos;
-    settings.catalogUrl =
-        isUrl ? catalog
-              : std::filesystem::absolute(book.root / catalog).lexically_normal().string();
     settings.cacheDir = options.cacheDir;
-    settings.publicKey = book.contentPublicKey;
+    ApplyBookContent(book, settings);
     settings.throttleBytesPerSecond = options.throttleBytesPerSecond;
+    if (!options.caFile.empty())
+        settings.caFile = std::filesystem::absolute(options.caFile).string();
+    auto take = [](const std::optional<double>& from, double& to) {
+        if (from)
+            to = *from;
+    };
+    take(options.connectTimeout, settings.connectTimeoutSeconds);
+    take(options.stallTimeout, settings.stallTimeoutSeconds);
+    take(options.lowSpeedLimit, settings.lowSpeedBytesPerSecond);
+    take(options.lowSpeedWindow, settings.lowSpeedWindowSeconds);
+    take(options.deadline, settings.deadlineSeconds);
     settings.trace = trace;
     scene_data::ReadOptions readOptions =
         book.reader ? book.reader->Options() : scene_data::ReadOptions{};

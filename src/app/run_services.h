@@ -16,6 +16,7 @@
 
 #include "app/options.h"
 #include "platform/remote/remote_content.h"
+#include "remote/content_settings.h"
 #include "scene_data/book.h"
 
 #include <functional>
@@ -27,6 +28,9 @@ class World;
 }
 
 namespace folio::app {
+
+// The book's content settings (catalogue, keys, CA, limits) over the defaults.
+void ApplyBookContent(const scene_data::Book& book, remote::ContentSettings& settings);
 
 // Null, with `error` empty, when the run has no remote content; `error` set stops the run.
 // `trace` receives one line per look-up, load and failure reason (for `--trace remote`);

@@ -22,6 +22,32 @@ void ReadString(const Json& j, const std::string& key, std::string& out, Issues&
         issues.Error(kBookFile, key, "expected string, got " + JsonKind(j));
 }
 
+void ReadStrings(const Json& j, const std::string& key, std::vector<std::string>& out,
+                 Issues& issues) {
+    if (!j.is_array()) {
+        issues.Error(kBookFile, key, "expected array of strings, got " + JsonKind(j));
+        return;
+    }
+    for (size_t i = 0; i < j.size(); ++i)
+        ReadString(j[i], key + "[" + std::to_string(i) + "]", out.emplace_back(), issues);
+}
+
+bool IsContentLimit(const std::string& key) {
+    static const char* const names[] = {"minCatalogVersion", "connectTimeout", "stallTimeout",
+                                        "lowSpeedLimit",     "lowSpeedWindow", "deadline",
+                                        "retries",           "cacheMaxBytes"};
+    return std::find(std::begin(names), std::end(names), key) != std::end(names);
+}
+
+void ReadLimit(const Json& j, const std::string& key, double& out, Issues& issues) {
+    if (j.is_number() && j.get<double>() >= 0 && j.get<double>() <= 1e15)
+        out = j.get<double>();
+    else
+        issues.Error(kBookFile, key,
+                     "expected a non-negative number, got " +
+                         (j.is_number() ? j.dump() : JsonKind(j)));
+}
+
 void ReadContent(const Json& j, Book& book, Issues& issues) {
     if (!j.is_object()) {
         issues.Error(kBookFile, "content", "expected object, got " + JsonKind(j));
@@ -32,6 +58,12 @@ void ReadContent(const Json& j, Book& book, Issues& issues) {
             ReadString(value, "content.catalog", book.contentCatalog, issues);
         else if (key == "publicKey")
             ReadString(value, "content.publicKey", book.contentPublicKey, issues);
+        else if (key == "ca")
+            ReadString(value, "content.ca", book.contentCa, issues);
+        else if (key == "publicKeys")
+            ReadStrings(value, "content.publicKeys", book.contentPublicKeys, issues);
+        else if (IsContentLimit(key))
+            ReadLimit(value, "content." + key, book.contentLimits[key], issues);
         else
             issues.Warn(kBookFile, "content." + key, "unknown key " + key);
     }

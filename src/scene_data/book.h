@@ -7,6 +7,7 @@
 #include "scene_data/issues.h"
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,11 @@ struct Book {
     std::string startScene;
     std::string contentCatalog;   // content.catalog: a book-relative path or a URL; empty: none
     std::string contentPublicKey; // content.publicKey: catalogues must be signed with its key
+    std::vector<std::string> contentPublicKeys; // content.publicKeys: more trusted keys (rotation)
+    std::string contentCa;                      // content.ca: book-relative PEM of a private CA
+    // content.minCatalogVersion, connectTimeout, stallTimeout, lowSpeedLimit, lowSpeedWindow,
+    // deadline, retries, cacheMaxBytes: non-negative numbers, by name
+    std::map<std::string, double> contentLimits;
     std::vector<std::shared_ptr<const SceneData>> scenes; // in book.json order
     std::shared_ptr<BookReader> reader;                   // keeps the shared assets for the run
 
