@@ -8,6 +8,7 @@
 #include "remote/sha256_stream.h"
 
 #include <algorithm>
+#include <ctime>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -18,11 +19,54 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPackUsage =
     "usage: folio pack SRC --out DIR [--sign KEYFILE] [--base-url URL] [--version N]\n"
+    "                  [--mirrors URL,URL...] [--expires TIME|DAYSd]\n"
     "  Packs every folder of SRC (one per content key, each with a manifest.json that names\n"
-    "  the key's scene first) into DIR/KEY.tar.gz and writes DIR/catalog.json.\n"
+    "  the key's scene first) into DIR/KEY-SHA256.tar.gz (named by content, so any HTTP cache\n"
+    "  may keep it forever) and writes DIR/catalog.json, the only file that changes.\n"
     "  --sign KEYFILE  sign the catalogue with an Ed25519 private key (folio keygen)\n"
     "  --base-url URL  absolute URL prefix for the packages (default: relative URLs)\n"
-    "  --version N     catalogue version (default: one above DIR/catalog.json, or 1)\n";
+    "  --version N     catalogue version (default: one above DIR/catalog.json, or 1)\n"
+    "  --mirrors LIST  base URLs serving the same files, tried in order (default: beside\n"
+    "                  the catalogue)\n"
+    "  --expires WHEN  the catalogue is refused after this UTC time (2027-01-31T00:00:00Z)\n"
+    "                  or this many days from now (30d)\n";
+
+std::optional<std::string> ExpiryText(const std::string& given) {
+    if (!given.empty() && given.back() == 'd') {
+        size_t used = 0;
+        long days = 0;
+        try {
+            days = std::stol(given.substr(0, given.size() - 1), &used);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+        if (used + 1 != given.size() || days <= 0 || days > 36500) {
+            return std::nullopt;
+        }
+        return FormatUtcTime(static_cast<int64_t>(std::time(nullptr)) + days * 86400);
+    }
+    if (!ParseUtcTime(given)) {
+        return std::nullopt;
+    }
+    return given;
+}
+
+std::vector<std::string> SplitList(const std::string& text) {
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        std::string item = text.substr(start, comma == std::string::npos ? comma : comma - start);
+        if (!item.empty()) {
+            items.push_back(item);
+        }
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    return items;
+}
 
 uint64_t NextVersion(const fs::path& catalogPath) {
     std::string text;
@@ -54,18 +98,22 @@ bool CheckAll(const std::vector<fs::path>& folders, const PackageCheck& check) {
 bool PackOne(const fs::path& folder, const fs::path& out, const std::string& baseUrl,
              Catalog& catalog) {
     std::string key = folder.filename().string();
-    fs::path archive = out / (key + ".tar.gz");
-    fs::path temporary = archive;
-    temporary += ".tmp";
+    auto manifest = ReadPackageManifest(folder, key);
+    if (!manifest.manifest) {
+        std::cerr << "folio pack: " << folder.string() << ": " << manifest.error << "\n";
+        return false;
+    }
+    fs::path temporary = out / (key + ".tar.gz.tmp");
     if (auto error = WriteTarGz(folder, temporary); !error.empty()) {
         std::cerr << "folio pack: " << error << "\n";
         return false;
     }
-    fs::rename(temporary, archive);
     CatalogEntry entry;
+    entry.sha256 = Sha256OfFile(temporary);
+    fs::path archive = out / (key + "-" + entry.sha256 + ".tar.gz");
+    fs::rename(temporary, archive);
     entry.url =
         baseUrl.empty() ? archive.filename().string() : baseUrl + archive.filename().string();
-    entry.sha256 = Sha256OfFile(archive);
     entry.size = fs::file_size(archive);
     std::cout << key << ": " << archive.string() << " " << entry.size << " bytes sha256 "
               << entry.sha256 << "\n";
@@ -93,7 +141,8 @@ int PackCommand(const std::vector<std::string>& args) {
 }
 
 int PackCheckedCommand(const std::vector<std::string>& args, const PackageCheck& check) {
-    auto parsed = CommandArgs::Parse(args, {"--out", "--sign", "--base-url", "--version"});
+    auto parsed = CommandArgs::Parse(
+        args, {"--out", "--sign", "--base-url", "--version", "--mirrors", "--expires"});
     if (parsed.help) {
         std::cout << kPackUsage;
         return 0;
@@ -123,6 +172,18 @@ int PackCheckedCommand(const std::vector<std::string>& args, const PackageCheck&
     } catch (const std::exception&) {
         std::cerr << "folio pack: --version needs a non-negative integer\n";
         return 2;
+    }
+    if (auto mirrors = parsed.Option("--mirrors")) {
+        catalog.mirrors = SplitList(*mirrors);
+    }
+    if (auto expires = parsed.Option("--expires")) {
+        auto text = ExpiryText(*expires);
+        if (!text) {
+            std::cerr << "folio pack: --expires needs a UTC time like 2027-01-31T00:00:00Z or a "
+                         "number of days like 30d\n";
+            return 2;
+        }
+        catalog.expires = *text;
     }
     std::vector<fs::path> folders;
     for (const auto& item : fs::directory_iterator(source, error)) {

@@ -413,13 +413,20 @@ void PackageDownload::OnEnd(const HttpEnd& end) {
     context.work->Post([self = shared_from_this()] { self->Verify(); });
 }
 
-std::string PackageDownload::AttemptsText(const std::string& last) const {
-    if (attempts.size() <= 1) {
-        return last;
+// The last error of each mirror tried; one attempt reads as its own error.
+std::string PackageDownload::AttemptsText(bool deadlinePassed) const {
+    if (attemptCount == 1 && !deadlinePassed) {
+        return lastErrors.begin()->second;
     }
-    std::string text = "no mirror delivered " + key + ":";
-    for (const auto& attempt : attempts) {
-        text += " " + attempt + ";";
+    char deadlineText[64] = "";
+    if (deadlinePassed) {
+        std::snprintf(deadlineText, sizeof deadlineText, "; the deadline of %.1f s passed",
+                      context.settings.deadlineSeconds);
+    }
+    std::string text = "no mirror delivered " + key + " in " + std::to_string(attemptCount) +
+                       (attemptCount == 1 ? " attempt" : " attempts") + deadlineText + ":";
+    for (const auto& [index, error] : lastErrors) {
+        text += " " + entry.urls[index] + ": " + error + ";";
     }
     text.pop_back();
     return text;
@@ -427,7 +434,8 @@ std::string PackageDownload::AttemptsText(const std::string& last) const {
 
 // Network thread: the next mirror at once; after a whole pass, the first again after a backoff.
 void PackageDownload::Retry(const std::string& error) {
-    attempts.push_back(entry.urls[mirror] + ": " + error);
+    ++attemptCount;
+    lastErrors[mirror] = error;
     Trace("loading " + key + " from " + entry.urls[mirror] + " failed: " + error);
     bool passDone = ++mirror == entry.urls.size();
     if (passDone) {
@@ -435,17 +443,13 @@ void PackageDownload::Retry(const std::string& error) {
         ++round;
     }
     auto now = Clock::now();
+    bool keep = !dataBad && offset > 0;
     if (now >= deadline) {
-        char text[64];
-        std::snprintf(text, sizeof text, "the deadline of %.1f s passed",
-                      context.settings.deadlineSeconds);
-        GiveUp(AttemptsText(error) +
-                   (error == "the deadline passed" ? "" : std::string("; ") + text),
-               !dataBad && offset > 0);
+        GiveUp(AttemptsText(true), keep);
         return;
     }
     if (round > context.settings.retryRounds) {
-        GiveUp(AttemptsText(error), !dataBad && offset > 0);
+        GiveUp(AttemptsText(false), keep);
         return;
     }
     double wait = 0;

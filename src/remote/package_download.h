@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -62,7 +63,7 @@ private:
     void OnEnd(const HttpEnd& end);
     void Retry(const std::string& error);
     void GiveUp(const std::string& error, bool keepPartial);
-    std::string AttemptsText(const std::string& last) const;
+    std::string AttemptsText(bool deadlinePassed) const;
     void CopyLocalFile(const std::filesystem::path& source);
     void Verify();
     void UnpackCached();
@@ -90,7 +91,8 @@ private:
     std::string validator;
     std::string failure;
     bool dataBad = false; // what arrived cannot be the catalogue's file
-    std::vector<std::string> attempts;
+    int attemptCount = 0;
+    std::map<size_t, std::string> lastErrors; // by mirror
 };
 
 // Whether `url` names its file by `sha256`, so every mirror serves exactly those bytes.

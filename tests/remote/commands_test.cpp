@@ -3,6 +3,7 @@
 #include "remote/sha256_stream.h"
 #include "remote_fixtures.h"
 
+#include <ctime>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -32,17 +33,41 @@ TEST(PackCommand, WritesOneArchivePerKeyAndACatalogueOfHashesAndSizes) {
     EXPECT_EQ(catalog["format"], "folio-catalog/1");
     EXPECT_EQ(catalog["version"], 1);
     for (std::string key : {"MainScene", "SecondBook"}) {
-        fs::path archive = dir / "out" / (key + ".tar.gz");
-        EXPECT_EQ(catalog["packages"][key]["url"], "https://cdn.test/books/" + key + ".tar.gz");
-        EXPECT_EQ(catalog["packages"][key]["sha256"], Sha256OfFile(archive));
+        std::string sha = catalog["packages"][key]["sha256"];
+        std::string name = key + "-" + sha + ".tar.gz"; // named by content
+        fs::path archive = dir / "out" / name;
+        EXPECT_EQ(catalog["packages"][key]["url"], "https://cdn.test/books/" + name);
+        EXPECT_EQ(sha, Sha256OfFile(archive));
         EXPECT_EQ(catalog["packages"][key]["size"], fs::file_size(archive));
     }
     std::string firstSha = catalog["packages"]["MainScene"]["sha256"];
     ASSERT_EQ(Quietly(PackCommand, {(dir / "src").string(), "--out", (dir / "out").string()}), 0);
     auto again = nlohmann::json::parse(ReadText(dir / "out/catalog.json"));
     EXPECT_EQ(again["version"], 2);
-    EXPECT_EQ(again["packages"]["MainScene"]["url"], "MainScene.tar.gz");
+    EXPECT_EQ(again["packages"]["MainScene"]["url"], "MainScene-" + firstSha + ".tar.gz");
     EXPECT_EQ(again["packages"]["MainScene"]["sha256"], firstSha); // reproducible archives
+}
+
+TEST(PackCommand, WritesMirrorsAndAnExpiryIntoTheCatalogue) {
+    TempDir dir;
+    MakePackageSource(dir / "src", "MainScene", 10);
+    ASSERT_EQ(Quietly(PackCommand,
+                      {(dir / "src").string(), "--out", (dir / "out").string(), "--mirrors",
+                       "https://a.test/b/,https://o.test/", "--expires", "2031-05-06T07:08:09Z"}),
+              0);
+    auto catalog = nlohmann::json::parse(ReadText(dir / "out/catalog.json"));
+    EXPECT_EQ(catalog["mirrors"], nlohmann::json({"https://a.test/b/", "https://o.test/"}));
+    EXPECT_EQ(catalog["expires"], "2031-05-06T07:08:09Z");
+    ASSERT_EQ(Quietly(PackCommand, {(dir / "src").string(), "--out", (dir / "out").string(),
+                                    "--expires", "30d"}),
+              0);
+    auto parsed = ParseCatalog(ReadText(dir / "out/catalog.json"), "https://a.test/c.json");
+    ASSERT_TRUE(parsed.catalog && parsed.catalog->expiresAt) << parsed.error;
+    EXPECT_NEAR(static_cast<double>(*parsed.catalog->expiresAt - std::time(nullptr)), 30 * 86400.0,
+                60);
+    EXPECT_EQ(Quietly(PackCommand, {(dir / "src").string(), "--out", (dir / "out").string(),
+                                    "--expires", "soon"}),
+              2);
 }
 
 TEST(PackCommand, RefusesBadSourcesAndBadUsage) {

@@ -35,7 +35,7 @@ protected:
 
 TEST_F(ContentClientHttp, DownloadsWithProgressAndCachesTheVerifiedPackage) {
     MakePackageSource(dir / "src", "MainScene", 6 << 20);
-    Pack(dir / "src", dir / "site");
+    auto packed = Pack(dir / "src", dir / "site");
     Serve(dir / "site");
     auto settings = SettingsFor(Url("catalog.json"), cache);
     settings.throttleBytesPerSecond = 48 << 20;
@@ -43,7 +43,7 @@ TEST_F(ContentClientHttp, DownloadsWithProgressAndCachesTheVerifiedPackage) {
     auto lookup = client.Locate("MainScene");
     ASSERT_TRUE(PollUntil(client, [&] { return lookup->IsDone(); }));
     ASSERT_TRUE(lookup->Succeeded()) << lookup->Error();
-    EXPECT_EQ(lookup->Locations().at(0), Url("MainScene.tar.gz"));
+    EXPECT_EQ(lookup->Locations().at(0), Url(packed.ArchiveName("MainScene")));
 
     auto run = RunLoad(client, "MainScene");
     ASSERT_TRUE(run.job->Succeeded()) << run.job->Error();
@@ -96,8 +96,7 @@ protected:
 
     void SetUp() override {
         MakePackageSource(dir / "src", "MainScene", 1 << 20);
-        Pack(dir / "src", dir / "site");
-        archive = ReadText(dir / "site/MainScene.tar.gz");
+        archive = ReadText(Pack(dir / "src", dir / "site").Archive("MainScene"));
         sha = Sha256Hex(archive.data(), archive.size());
         PublishCatalogue(archive.size());
     }

@@ -44,13 +44,13 @@ protected:
 
 TEST_F(ContentClientFiles, LocatesAndLoadsWithMonotoneProgressAndOneCompletion) {
     MakePackageSource(source, "MainScene", 3 << 20);
-    Pack(source, site);
+    auto packed = Pack(source, site);
     ContentClient client(SettingsFor(CatalogPath(), cache));
 
     auto lookup = Locate(client, "MainScene");
     ASSERT_TRUE(lookup->Succeeded()) << lookup->Error();
     ASSERT_EQ(lookup->Locations().size(), 1u);
-    EXPECT_EQ(lookup->Locations()[0], FileUrlFromPath(site / "MainScene.tar.gz"));
+    EXPECT_EQ(lookup->Locations()[0], FileUrlFromPath(packed.Archive("MainScene")));
 
     auto run = RunLoad(client, "MainScene");
     ASSERT_TRUE(run.job->Succeeded()) << run.job->Error();
@@ -60,7 +60,7 @@ TEST_F(ContentClientFiles, LocatesAndLoadsWithMonotoneProgressAndOneCompletion) 
     EXPECT_EQ(run.job->Manifest().scenes.front().name, "MainScene");
     EXPECT_TRUE(fs::is_regular_file(run.job->ScenePath()));
     EXPECT_EQ(fs::file_size(run.job->PackageDir() / "assets/blob.bin"), 3u << 20);
-    std::string sha = Sha256OfFile(site / "MainScene.tar.gz");
+    std::string sha = Sha256OfFile(packed.Archive("MainScene"));
     EXPECT_TRUE(fs::is_regular_file(cache / "packages" / (sha + ".pkg")));
     EXPECT_EQ(CountFiles(cache / "partial"), 0u);
     EXPECT_FALSE(client.Busy());
@@ -81,8 +81,7 @@ TEST_F(ContentClientFiles, AKeyMissingFromTheCatalogueFailsLookUpAndLoad) {
 
 TEST_F(ContentClientFiles, BadDownloadsFailWithAReasonAndLeaveNoCacheEntry) {
     MakePackageSource(source, "MainScene", 200000);
-    Pack(source, dir / "built");
-    fs::path archive = dir / "built/MainScene.tar.gz";
+    fs::path archive = Pack(source, dir / "built").Archive("MainScene");
     struct Case {
         std::string label;
         int sizeDelta;

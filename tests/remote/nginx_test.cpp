@@ -18,13 +18,14 @@ class ContentClientNginx : public ::testing::Test {
 protected:
     TempDir dir;
     fs::path cache = dir / "cache";
+    PackedSite packed;
 
     void SetUp() override {
         if (!Nginx::Installed()) {
             GTEST_SKIP() << "nginx is not installed";
         }
         MakePackageSource(dir / "src", "MainScene", 1 << 20);
-        Pack(dir / "src", dir / "site");
+        packed = Pack(dir / "src", dir / "site");
         fs::permissions(dir.Path(), fs::perms::others_read | fs::perms::others_exec,
                         fs::perm_options::add);
     }
@@ -121,7 +122,7 @@ TEST_F(ContentClientNginx, DownloadsVerifiesAndUnpacks) {
     auto lookup = client.Locate("MainScene");
     ASSERT_TRUE(PollUntil(client, [&] { return lookup->IsDone(); }));
     ASSERT_TRUE(lookup->Succeeded()) << lookup->Error();
-    EXPECT_EQ(lookup->Locations().at(0), nginx.Url("MainScene.tar.gz"));
+    EXPECT_EQ(lookup->Locations().at(0), nginx.Url(packed.ArchiveName("MainScene")));
     auto run = RunLoad(client, "MainScene");
     ASSERT_TRUE(run.job->Succeeded()) << run.job->Error();
     EXPECT_EQ(run.completions, 1);
@@ -153,7 +154,7 @@ TEST_F(ContentClientNginx, AKilledServerLeavesAPartialFileThatTheNextLoadResumes
     for (float value : run.progress) {
         EXPECT_TRUE(value == 0 || value > 0.3f) << value;
     }
-    EXPECT_NE(nginx.AccessLog().find("\"GET /MainScene.tar.gz HTTP/1.1\" 206"), std::string::npos)
+    EXPECT_EQ(CountStatus(nginx.AccessLog(), "/" + packed.ArchiveName("MainScene"), 206), 1)
         << nginx.AccessLog();
 }
 

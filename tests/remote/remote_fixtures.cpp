@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -73,6 +74,11 @@ PackedSite Pack(const fs::path& source, const fs::path& out,
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(code, 0);
     return {out, ReadText(out / "catalog.json")};
+}
+
+std::string PackedSite::ArchiveName(const std::string& key) const {
+    auto catalog = nlohmann::json::parse(catalogText);
+    return catalog["packages"][key]["url"].get<std::string>();
 }
 
 std::string CatalogFor(const std::string& key, const std::string& url, const std::string& sha256,

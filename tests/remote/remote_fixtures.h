@@ -32,8 +32,11 @@ void MakePackageSource(const std::filesystem::path& source, const std::string& k
                        size_t blobBytes);
 
 struct PackedSite {
-    std::filesystem::path dir; // catalog.json and <key>.tar.gz
+    std::filesystem::path dir; // catalog.json and <key>-<sha256>.tar.gz
     std::string catalogText;
+
+    std::string ArchiveName(const std::string& key) const; // as the catalogue names it
+    std::filesystem::path Archive(const std::string& key) const { return dir / ArchiveName(key); }
 };
 
 // Runs `folio pack` for SRC into OUT; extra arguments such as --sign go to the command.
