@@ -93,7 +93,7 @@ CatalogDecision DecideCatalog(const CatalogFetch& fetched, const std::string& ur
                 return {std::move(trusted), false, {}, note};
             }
             problem = "the catalogue expired at " + trusted->expires;
-            if (!cached || trusted->version > cached->version) {
+            if (!cached || (Expired(*cached, now) && trusted->version > cached->version)) {
                 cached = std::move(trusted);
             }
         }

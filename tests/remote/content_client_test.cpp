@@ -301,5 +301,90 @@ TEST_F(SignedCatalogue, TamperedUnsignedOrOlderCataloguesAreRefusedAndTheCacheSt
     }
 }
 
+TEST_F(SignedCatalogue, KeysRotateWhileTheBookTrustsBoth) {
+    auto newKeys = GenerateSigningKey();
+    WriteText(dir / "new.key", newKeys.privatePem);
+    auto strangerKeys = GenerateSigningKey();
+    WriteText(dir / "stranger.key", strangerKeys.privatePem);
+    struct Case {
+        std::string signer;
+        std::vector<std::string> trusted;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {keyFile.string(), {keys.publicBase64, newKeys.publicBase64}, true},
+        {(dir / "new.key").string(), {keys.publicBase64, newKeys.publicBase64}, true},
+        {(dir / "stranger.key").string(), {keys.publicBase64, newKeys.publicBase64}, false},
+        {keyFile.string(), {newKeys.publicPem}, false}, // the change is over
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(cache);
+        Pack(source, site, {"--sign", c.signer});
+        auto settings = Settings();
+        settings.publicKey.clear();
+        settings.publicKeys = c.trusted;
+        ContentClient client(settings);
+        auto lookup = Locate(client, "MainScene");
+        EXPECT_EQ(lookup->Succeeded(), c.accepted) << c.signer << ": " << lookup->Error();
+    }
+}
+
+TEST_F(SignedCatalogue, AFreshInstallRefusesAValidlySignedCatalogueBelowTheBooksVersion) {
+    auto settings = Settings();
+    settings.minCatalogVersion = 5;
+    Pack(source, site, {"--sign", keyFile.string(), "--version", "4"});
+    {
+        ContentClient client(settings);
+        auto lookup = Locate(client, "MainScene");
+        EXPECT_FALSE(lookup->Succeeded());
+        EXPECT_NE(lookup->Error().find("below the lowest version the book accepts, 5"),
+                  std::string::npos)
+            << lookup->Error();
+        EXPECT_FALSE(fs::exists(cache / "catalogs"));
+    }
+    Pack(source, site, {"--sign", keyFile.string(), "--version", "5"});
+    ContentClient client(settings);
+    EXPECT_TRUE(Locate(client, "MainScene")->Succeeded());
+}
+
+TEST_F(SignedCatalogue, AnExpiredCatalogueOpensOnlyWhatWasLoadedBefore) {
+    MakePackageSource(source, "SecondBook", 1000);
+    Pack(source, site,
+         {"--sign", keyFile.string(), "--version", "1", "--expires", "2000-01-01T00:00:00Z"});
+    {
+        ContentClient client(Settings());
+        auto lookup = Locate(client, "MainScene");
+        EXPECT_FALSE(lookup->Succeeded());
+        EXPECT_NE(lookup->Error().find("expired at 2000-01-01T00:00:00Z"), std::string::npos)
+            << lookup->Error();
+    }
+    Pack(source, site, {"--sign", keyFile.string(), "--version", "2", "--expires", "30d"});
+    {
+        ContentClient client(Settings());
+        ASSERT_TRUE(RunLoad(client, "MainScene").job->Succeeded());
+    }
+    // A replayed expired catalogue is not taken over the cached one.
+    fs::path fresh = dir / "fresh";
+    Pack(source, fresh,
+         {"--sign", keyFile.string(), "--version", "3", "--expires", "2000-01-01T00:00:00Z"});
+    WriteText(site / "catalog.json", ReadText(fresh / "catalog.json"));
+    {
+        ContentClient client(Settings());
+        EXPECT_TRUE(Locate(client, "SecondBook")->Succeeded());
+        EXPECT_EQ(client.CatalogVersion(), 2u);
+    }
+    // Time passes: the cached catalogue itself has expired and the site is gone.
+    for (const auto& item : fs::directory_iterator(cache / "catalogs")) {
+        WriteText(item.path(), ReadText(fresh / "catalog.json"));
+    }
+    fs::remove(site / "catalog.json");
+    ContentClient client(Settings());
+    EXPECT_TRUE(RunLoad(client, "MainScene").job->Succeeded());
+    auto never = RunLoad(client, "SecondBook");
+    EXPECT_FALSE(never.job->Succeeded());
+    EXPECT_NE(never.job->Error().find("SecondBook was never loaded before"), std::string::npos)
+        << never.job->Error();
+}
+
 } // namespace
 } // namespace folio::remote

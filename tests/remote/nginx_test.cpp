@@ -131,6 +131,20 @@ TEST_F(ContentClientNginx, DownloadsVerifiesAndUnpacks) {
     EXPECT_TRUE(fs::is_regular_file(run.job->ScenePath()));
 }
 
+TEST_F(ContentClientNginx, TheCatalogueIsRevalidatedWithItsETag) {
+    Nginx nginx(dir / "site", dir / "nginx");
+    ASSERT_TRUE(nginx.Start()) << nginx.ErrorLog();
+    auto settings = SettingsFor(nginx.Url("catalog.json"), cache);
+    for (int run = 0; run < 2; ++run) {
+        ContentClient client(settings);
+        auto load = RunLoad(client, "MainScene");
+        ASSERT_TRUE(load.job->Succeeded()) << load.job->Error();
+        EXPECT_EQ(client.CatalogVersion(), 1u);
+    }
+    EXPECT_EQ(CountStatus(nginx.AccessLog(), "/catalog.json", 200), 1) << nginx.AccessLog();
+    EXPECT_EQ(CountStatus(nginx.AccessLog(), "/catalog.json", 304), 1) << nginx.AccessLog();
+}
+
 TEST_F(ContentClientNginx, AKilledServerLeavesAPartialFileThatTheNextLoadResumes) {
     Nginx nginx(dir / "site", dir / "nginx");
     nginx.rateLimit = 2 << 20; // the kill must come before the body sits in socket buffers
