@@ -13,6 +13,8 @@ int TypesCommand(const std::vector<std::string>& args, std::ostream& out, std::o
 // `folio pack`: the scenes of every package are read with the book's rules before anything is
 // packed.
 int PackCommand(const std::vector<std::string>& args);
+// Shows (and with --clear removes) what the remote-content cache keeps for a book.
+int CacheCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // Rates target images; a book folder among the arguments stands for all of its target images.
 int TargetsCommand(const std::vector<std::string>& args, std::ostream& err);
 

@@ -31,6 +31,8 @@ std::vector<Subcommand> Subcommands() {
          [](const Args& a) { return folio::app::CheckCommand(a, std::cout, std::cerr); }},
         {"types", "list the registered types, or one type's fields, events and methods",
          [](const Args& a) { return folio::app::TypesCommand(a, std::cout, std::cerr); }},
+        {"cache", "show or clear what the content cache keeps for a book",
+         [](const Args& a) { return folio::app::CacheCommand(a, std::cout, std::cerr); }},
     };
 #ifdef FOLIO_HAS_REMOTE_COMMANDS
     s.push_back({"pack", "check and build scene packages and their catalogue",
