@@ -1,9 +1,11 @@
-// Download, verify and unpack a 100 MB package over loopback, against `curl -o` of the same file
-// from the same server in the same run; also the longest Poll() during the load.
+// Download, verify and unpack a 50 MB package over loopback, against `curl -o` of the same file
+// from the same server in the same run, with the caller polling at 30, 60 and 120 frames per
+// second; also the worst frame during the load beside the worst frame of an idle run.
 #include "remote/commands.h"
 #include "remote/content_client.h"
 #include "remote/file_server.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -14,6 +16,7 @@
 #include <netinet/in.h>
 #include <random>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -24,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr size_t kBlobBytes = 100u << 20;
+constexpr size_t kBlobBytes = 50u << 20;
 
 int FreePort() {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -48,6 +51,7 @@ struct Site {
     fs::path root = fs::temp_directory_path() / ("folio-remote-bench-" + std::to_string(getpid()));
     std::string baseUrl;
     uint64_t packageBytes = 0;
+    std::string archiveName;
     pid_t nginx = -1;
     folio::remote::FileServer builtIn;
 
@@ -66,7 +70,12 @@ struct Site {
         std::cout.setstate(std::ios::failbit);
         folio::remote::PackCommand({(root / "src").string(), "--out", (root / "site").string()});
         std::cout.clear();
-        packageBytes = fs::file_size(root / "site/MainScene.tar.gz");
+        for (const auto& item : fs::directory_iterator(root / "site")) {
+            if (item.path().extension() == ".gz") {
+                archiveName = item.path().filename().string();
+            }
+        }
+        packageBytes = fs::file_size(root / "site" / archiveName);
         if (!StartNginx()) {
             int port = builtIn.Start(root / "site", "127.0.0.1", 0);
             baseUrl = "http://127.0.0.1:" + std::to_string(port) + "/";
@@ -127,12 +136,26 @@ Site& TheSite() {
     return site;
 }
 
+bool RunCurl(const std::string& url, const fs::path& out) {
+    std::vector<std::string> args = {"curl", "-s", "-o", out.string(), url};
+    std::vector<char*> argv;
+    for (auto& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, "curl", nullptr, nullptr, argv.data(), environ) != 0) {
+        return false;
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 void CurlCommand(benchmark::State& state) {
     Site& site = TheSite();
     fs::path out = site.root / "curl.out";
-    std::string command = "curl -s -o " + out.string() + " " + site.baseUrl + "MainScene.tar.gz";
     for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) {
+        if (!RunCurl(site.baseUrl + site.archiveName, out)) {
             state.SkipWithError("curl failed");
             break;
         }
@@ -143,13 +166,42 @@ void CurlCommand(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * site.packageBytes));
 }
 
-// Polls as a frame loop would; frameMicros 0 runs frames back to back.
+// Stands in for a frame's own work, so a frame has a length to compare.
+void FrameWork() {
+    auto until = Clock::now() + std::chrono::microseconds(500);
+    while (Clock::now() < until) {
+    }
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[static_cast<size_t>(fraction * static_cast<double>(values.size() - 1))];
+}
+
+// One frame: its work and the client's poll; returns its length in milliseconds.
+double Frame(folio::remote::ContentClient& client) {
+    auto start = Clock::now();
+    FrameWork();
+    client.Poll();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Polls as a frame loop at `hz` would (0: frames back to back); the worst frame beside the worst
+// frame of as many frames with nothing loading.
 void ContentClientLoad(benchmark::State& state) {
     Site& site = TheSite();
-    auto frame = std::chrono::microseconds(state.range(0));
-    double longestPoll = 0;
-    size_t polls = 0;
-    size_t slowPolls = 0;
+    auto hz = state.range(0);
+    auto period = hz > 0 ? std::chrono::duration_cast<Clock::duration>(
+                               std::chrono::duration<double>(1.0 / static_cast<double>(hz)))
+                         : Clock::duration::zero();
+    double worstLoading = 0;
+    double worstIdle = 0;
+    std::vector<double> loading;
+    std::vector<double> idle;
+    size_t frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(site.root / "cache");
@@ -159,35 +211,47 @@ void ContentClientLoad(benchmark::State& state) {
         folio::remote::ContentClient client(settings);
         state.ResumeTiming();
         auto job = client.Load("MainScene");
+        size_t loadFrames = 0;
+        auto next = Clock::now();
         while (!job->IsDone()) {
-            auto start = Clock::now();
-            client.Poll();
-            auto took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            longestPoll = std::max(longestPoll, took);
-            slowPolls += took > 2.0 ? 1 : 0;
-            ++polls;
-            if (frame.count() > 0) {
-                std::this_thread::sleep_until(start + frame);
-            }
+            loading.push_back(Frame(client));
+            worstLoading = std::max(worstLoading, loading.back());
+            ++loadFrames;
+            next += period;
+            std::this_thread::sleep_until(next);
         }
         if (!job->Succeeded()) {
             state.SkipWithError(job->Error().c_str());
             break;
         }
+        state.PauseTiming();
+        next = Clock::now();
+        for (size_t i = 0; i < std::min<size_t>(loadFrames, 600); ++i) {
+            idle.push_back(Frame(client));
+            worstIdle = std::max(worstIdle, idle.back());
+            next += period;
+            std::this_thread::sleep_until(next);
+        }
+        frames += loadFrames;
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * site.packageBytes));
-    state.counters["longest_poll_ms"] = longestPoll;
-    state.counters["polls"] =
-        benchmark::Counter(static_cast<double>(polls), benchmark::Counter::kAvgIterations);
-    state.counters["polls_over_2ms"] =
-        benchmark::Counter(static_cast<double>(slowPolls), benchmark::Counter::kAvgIterations);
+    state.counters["worst_frame_loading_ms"] = worstLoading;
+    state.counters["worst_frame_idle_ms"] = worstIdle;
+    // The worst frame also catches the scheduler on a busy machine; the 99th percentile does not.
+    state.counters["p99_frame_loading_ms"] = Percentile(loading, 0.99);
+    state.counters["p99_frame_idle_ms"] = Percentile(idle, 0.99);
+    state.counters["frames"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(CurlCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(ContentClientLoad)
     ->Arg(0)
-    ->Arg(16667)
-    ->ArgName("frame_us")
+    ->Arg(30)
+    ->Arg(60)
+    ->Arg(120)
+    ->ArgName("hz")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);

@@ -5,6 +5,7 @@
 #include "remote_fixtures.h"
 
 #include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <set>
 #include <thread>
@@ -170,6 +171,19 @@ TEST_F(ContentClientFaults, AServerStoppedMidTransferFailsTheLoad) {
     stopper.join();
     EXPECT_FALSE(job->Succeeded());
     EXPECT_FALSE(job->Error().empty());
+    EXPECT_EQ(CountFiles(cache / "packages"), 0u);
+}
+
+TEST_F(ContentClientFaults, ClosingTheClientCancelsAHungTransferAtOnce) {
+    server.Route("/p.tar.gz", archive, Mode::StallAfter, archive.size() / 2);
+    auto client = std::make_unique<ContentClient>(Settings(60));
+    auto job = client->Load("MainScene");
+    ASSERT_TRUE(PollUntil(*client, [&] { return job->PercentComplete() >= 0.45f; }));
+    auto started = std::chrono::steady_clock::now();
+    client.reset();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+              0.5);
+    EXPECT_FALSE(job->IsDone());
     EXPECT_EQ(CountFiles(cache / "packages"), 0u);
 }
 

@@ -269,6 +269,16 @@ const std::vector<BrokenCase>& Cases() {
           {"scenes/start.json", SceneWith("[]")}},
          {"book.json:1: format: expected \"folio-book/1\", got \"folio-book/2\"",
           "book.json:1: version: expected string, got number"}},
+        {"BookContentSettings",
+         {{"book.json", R"({"format": "folio-book/1", "startScene": "Start",
+                            "scenes": {"Start": "scenes/start.json"},
+                            "content": {"catalog": "c.json", "publicKeys": ["k", 3],
+                                        "deadline": -1, "lowSpeedLimit": "fast", "ca": 1}})"},
+          {"scenes/start.json", SceneWith("[]")}},
+         {"book.json: content.ca: expected string, got number",
+          "book.json: content.deadline: expected a non-negative number, got -1",
+          "book.json: content.lowSpeedLimit: expected a non-negative number, got string",
+          "book.json: content.publicKeys[1]: expected string, got number"}},
     };
     return cases;
 }
