@@ -143,7 +143,7 @@ struct PackageDownload::Sink {
     }
     void Restart() {
         DropUnpacker();
-        if (ftruncate(fd, 0) != 0) {
+        if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) {
             Fail(std::string("cannot truncate the partial file: ") + std::strerror(errno));
         }
         hash.Reset();

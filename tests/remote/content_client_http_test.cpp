@@ -174,6 +174,23 @@ TEST_F(ContentClientFaults, AServerStoppedMidTransferFailsTheLoad) {
     EXPECT_EQ(CountFiles(cache / "packages"), 0u);
 }
 
+TEST_F(ContentClientFaults, ABadHashMovesToTheNextMirrorAndStartsOver) {
+    std::string corrupt = archive;
+    corrupt[corrupt.size() / 2] ^= 1;
+    std::string catalog = CatalogFor("MainScene", "p.tar.gz", sha, archive.size());
+    catalog.insert(1, R"("mirrors": ["m1/", "m2/"], )");
+    server.Route("/catalog.json", catalog);
+    server.Route("/m1/p.tar.gz", corrupt);
+    server.Route("/m2/p.tar.gz", archive);
+    ContentClient client(Settings());
+    auto run = RunLoad(client, "MainScene");
+    ASSERT_TRUE(run.job->Succeeded()) << run.job->Error();
+    EXPECT_EQ(server.Requests("/m1/p.tar.gz"), 1);
+    EXPECT_EQ(server.Requests("/m2/p.tar.gz"), 1);
+    EXPECT_EQ(server.RangeHeaders("/m2/p.tar.gz").back(), "");
+    EXPECT_EQ(Sha256OfFile(cache / "packages" / (sha + ".pkg")), sha);
+}
+
 TEST_F(ContentClientFaults, ClosingTheClientCancelsAHungTransferAtOnce) {
     server.Route("/p.tar.gz", archive, Mode::StallAfter, archive.size() / 2);
     auto client = std::make_unique<ContentClient>(Settings(60));
