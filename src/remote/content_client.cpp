@@ -311,7 +311,7 @@ void ContentClient::Impl::StartLoad(const std::shared_ptr<PackageJob>& job) {
     std::string sha = entry.sha256;
     auto& download = downloads[sha];
     if (!download) {
-        DownloadContext context{&pool, work.get(), settings, layout, stopping, {}};
+        DownloadContext context{&pool, work.get(), settings, layout, catalogUrl, stopping, {}};
         context.settings.trace = [this](const std::string& line) { Trace(line); };
         context.after = [this](double seconds, std::function<void()> task) {
             auto when = Clock::now() + std::chrono::duration_cast<Clock::duration>(
@@ -358,7 +358,6 @@ void ContentClient::Impl::CareForCache(const std::string& key, const std::string
         needed.insert(entry.sha256);
     }
     work->Post([this, key, sha, needed = std::move(needed)] {
-        RecordUse(layout, sha, key, catalogUrl);
         for (const auto& removed :
              TrimCache(layout, catalogUrl, key, sha, needed, settings.cacheMaxBytes)) {
             Trace("removed the cached package " + removed);

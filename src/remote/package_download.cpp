@@ -1,6 +1,7 @@
 #include "remote/package_download.h"
 
 #include "remote/archive_unpacker.h"
+#include "remote/cache_care.h"
 #include "remote/sha256_stream.h"
 #include "remote/stream_unpacker.h"
 #include "remote/url.h"
@@ -205,6 +206,7 @@ void PackageDownload::Prepare() {
         auto read = ReadPackageManifest(layout.Unpacked(entry.sha256), key);
         if (read.manifest) {
             received.store(entry.size);
+            RecordUse(layout, entry.sha256, key, context.catalogUrl);
             Complete({true, {}, layout.Unpacked(entry.sha256), std::move(*read.manifest)});
             return;
         }
@@ -622,6 +624,7 @@ void PackageDownload::UnpackAndAdmit(const fs::path& archive, bool archiveIsPart
         }
         RemoveQuietly(layout.PartialInfo(entry.sha256));
     }
+    RecordUse(layout, entry.sha256, key, context.catalogUrl);
     Complete({true, {}, final, std::move(*manifest)});
 }
 

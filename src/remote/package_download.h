@@ -23,6 +23,7 @@ struct DownloadContext {
     WorkQueue* work = nullptr;
     ContentSettings settings;
     CacheLayout layout;
+    std::string catalogUrl; // recorded with each package the cache keeps
     std::shared_ptr<std::atomic<bool>> stopping;
     // Runs `task` on the network thread after `seconds`.
     std::function<void(double seconds, std::function<void()> task)> after;
