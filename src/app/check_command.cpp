@@ -2,6 +2,7 @@
 #include "app/commands.h"
 #include "app/options.h"
 #include "app/register_all.h"
+#include "render/image_io.h"
 #include "scene_data/book.h"
 #include "scene_data/required_links.h"
 
@@ -19,6 +20,17 @@ void CheckLinks(const scene_data::Book& book, scene_data::Issues& issues) {
     for (auto& [key, asset] : book.reader->Loaded())
         if (auto t = std::dynamic_pointer_cast<Template>(asset))
             scene_data::CheckRequiredLinks(t->name, {&t->root}, "", issues);
+}
+
+// Headers were read with the book; a picture must also decode to be drawn.
+void CheckImagesDecode(const scene_data::Book& book, scene_data::Issues& issues) {
+    for (auto& [key, asset] : book.reader->Loaded()) {
+        auto sprite = std::dynamic_pointer_cast<Sprite>(asset);
+        render::ImageData image;
+        std::string why;
+        if (sprite && !sprite->file.empty() && !render::DecodeImageFile(sprite->file, image, why))
+            issues.Error(sprite->name, "", why);
+    }
 }
 
 } // namespace
@@ -40,6 +52,7 @@ int CheckCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     if (book) {
         scene_data::ReadUnreferencedFiles(*book, issues);
         CheckLinks(*book, issues);
+        CheckImagesDecode(*book, issues);
     }
     for (auto& i : issues.All())
         out << i.Text() << '\n';

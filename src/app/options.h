@@ -24,8 +24,14 @@ struct RunOptions {
     std::string cacheDir;
     long throttleBytesPerSecond = 0;
     std::string camera;
+    // Drawing: a picture of every frame (0 x 0: none), and a video of them.
+    int renderWidth = 0, renderHeight = 0;
+    std::string record;
     bool help = false;
 };
+
+// "WxH" with sides 16..8192; false on anything else.
+bool ParseSize(const std::string& text, int& width, int& height);
 
 struct CheckOptions {
     std::string book;

@@ -5,6 +5,9 @@
 #include "app/run_services.h"
 #include "app/session_runner.h"
 #include "platform/engine/world.h"
+#include "platform/engine/world_view.h"
+#include "render/renderer.h"
+#include "render/video_recorder.h"
 #include "scene_data/book.h"
 
 #include <chrono>
@@ -88,6 +91,8 @@ private:
         scene_data::RegisterScenes(*world, *book);
         if (!options.script.empty())
             runner.emplace(*world, script, tracer, out, err);
+        if (options.renderWidth > 0 && !StartRendering())
+            return 2;
         InstallHooks();
         if (!world->SceneLoader().LoadNow(book->startScene, error)) {
             err << "folio: " << error << '\n';
@@ -95,8 +100,9 @@ private:
         }
         tracer.Sweep();
         Loop();
+        FinishRecording();
         int status = runner ? runner->ExitCode() : 0;
-        if (sceneError)
+        if (sceneError || renderError || recordError)
             status = 2;
         Shutdown(status != 2);
         return status;
@@ -120,6 +126,48 @@ private:
         };
     }
 
+    bool StartRendering() {
+        std::string error;
+        renderer = render::Renderer::Create(options.renderWidth, options.renderHeight, error);
+        if (!renderer) {
+            err << "folio: --render: " << error << '\n';
+            return false;
+        }
+        renderer->onError = [this](const std::string& message) {
+            err << "folio: " << message << '\n';
+            renderError = true;
+        };
+        if (runner)
+            runner->SetRenderer(renderer.get());
+        if (options.record.empty())
+            return true;
+        recorder = render::VideoRecorder::Open(options.record, renderer->Width(),
+                                               renderer->Height(), 1.0 / options.dt, error);
+        if (!recorder) {
+            err << "folio: --record " << options.record << ": " << error << '\n';
+            return false;
+        }
+        return true;
+    }
+
+    void DrawFrame() {
+        renderer->Render(WorldView(*world));
+        std::string error;
+        if (recorder && !recordError && !recorder->AddFrame(renderer->Pixels().data(), error)) {
+            err << "folio: --record " << options.record << ": " << error << '\n';
+            recordError = true;
+        }
+    }
+
+    void FinishRecording() {
+        std::string error;
+        if (recorder && !recordError && !recorder->Finish(error)) {
+            err << "folio: --record " << options.record << ": " << error << '\n';
+            recordError = true;
+        }
+        recorder.reset();
+    }
+
     void InstallHooks() {
         tracer.Attach(*world);
         world->inputPhase = [this] {
@@ -130,6 +178,8 @@ private:
         };
         world->endOfFrame = [this] {
             tracer.Sweep();
+            if (renderer)
+                DrawFrame();
             if (runner)
                 runner->EndOfFrame();
         };
@@ -171,6 +221,7 @@ private:
                 err << "folio: " << options.prefs << ": " << error << '\n';
         }
         world.reset();
+        renderer.reset();
     }
 
     const RunOptions& options;
@@ -183,7 +234,11 @@ private:
     std::function<void()> camera;
     std::unique_ptr<World> world;
     std::optional<SessionRunner> runner;
+    std::unique_ptr<render::Renderer> renderer;
+    std::unique_ptr<render::VideoRecorder> recorder;
     bool sceneError = false;
+    bool renderError = false;
+    bool recordError = false;
 };
 
 } // namespace
