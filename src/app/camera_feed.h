@@ -7,6 +7,7 @@
 #include "tracking/frame_source.h"
 #include "tracking/tracker.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ public:
     // A source that cannot be opened is kept as an initialisation error for the AR error handlers.
     CameraFeed(World& world, const std::string& source, tracking::TrackerSettings settings);
     void InputPhase();
+    // Every camera picture the tracker is given, as it is given (the renderer's background).
+    std::function<void(const tracking::Frame&)> onPicture;
 
 private:
     struct Watched {

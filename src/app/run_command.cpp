@@ -1,4 +1,5 @@
 // `folio run`: read and check the whole book (and script) first, then play it frame by frame.
+#include "app/camera_background.h"
 #include "app/commands.h"
 #include "app/options.h"
 #include "app/register_all.h"
@@ -79,7 +80,8 @@ private:
             remoteTrace = [this](const std::string& line) { tracer.Note("remote", line); };
         remote = CreateRemoteContent(*book, options, *world, remoteTrace, error);
         if (error.empty())
-            camera = CreateCameraFeed(*book, options, *world, error);
+            camera = CreateCameraFeed(*book, options, *world, error,
+                                      [this](const tracking::Frame& f) { background.Show(f); });
         if (!error.empty()) {
             err << "folio: " << error << '\n';
             return 2;
@@ -139,6 +141,7 @@ private:
         };
         if (runner)
             runner->SetRenderer(renderer.get());
+        background.renderer = renderer.get();
         if (options.record.empty())
             return true;
         recorder = render::VideoRecorder::Open(options.record, renderer->Width(),
@@ -236,6 +239,7 @@ private:
     std::optional<SessionRunner> runner;
     std::unique_ptr<render::Renderer> renderer;
     std::unique_ptr<render::VideoRecorder> recorder;
+    CameraBackground background;
     bool sceneError = false;
     bool renderError = false;
     bool recordError = false;

@@ -28,13 +28,15 @@ std::unique_ptr<RemoteContent> CreateRemoteContent(const scene_data::Book& book,
 }
 
 std::function<void()> CreateCameraFeed(const scene_data::Book&, const RunOptions& options,
-                                       World& world, std::string&) {
+                                       World& world, std::string&,
+                                       std::function<void(const tracking::Frame&)> onPicture) {
     if (options.camera.empty())
         return {};
     tracking::TrackerSettings settings;
     if (!options.cacheDir.empty())
         settings.cacheDir = std::filesystem::path(options.cacheDir) / "targets";
     auto feed = std::make_shared<CameraFeed>(world, options.camera, std::move(settings));
+    feed->onPicture = std::move(onPicture);
     return [feed] { feed->InputPhase(); };
 }
 

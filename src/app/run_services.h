@@ -16,6 +16,7 @@
 #include "app/options.h"
 #include "platform/remote/remote_content.h"
 #include "scene_data/book.h"
+#include "tracking/frame.h"
 
 #include <functional>
 #include <memory>
@@ -33,7 +34,9 @@ std::unique_ptr<RemoteContent> CreateRemoteContent(const scene_data::Book& book,
                                                    const RunOptions& options, World& world,
                                                    std::function<void(const std::string&)> trace,
                                                    std::string& error);
+// `onPicture` receives every camera picture the tracker sees.
 std::function<void()> CreateCameraFeed(const scene_data::Book& book, const RunOptions& options,
-                                       World& world, std::string& error);
+                                       World& world, std::string& error,
+                                       std::function<void(const tracking::Frame&)> onPicture = {});
 
 } // namespace folio::app

@@ -4,6 +4,7 @@
 #include "platform/engine/media.h"
 
 #include <GLES3/gl3.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -94,6 +95,17 @@ void NormalMatrix(const Matrix4& m, float out[9]) {
 }
 
 } // namespace
+
+// The picture fills the frame at its own aspect: the part that does not fit is cut off evenly.
+void FillCrop(const PixelImage& picture, ScreenQuad& q) {
+    float scale = std::max(q.x1 / float(picture.width), q.y1 / float(picture.height));
+    float u = q.x1 / (float(picture.width) * scale);
+    float v = q.y1 / (float(picture.height) * scale);
+    q.u0 = 0.5f - 0.5f * u;
+    q.u1 = 0.5f + 0.5f * u;
+    q.v0 = 0.5f - 0.5f * v;
+    q.v1 = 0.5f + 0.5f * v;
+}
 
 GlesBackend::GlesBackend(GlContext& c, ModelLibrary& m) : context(c), models(m) {
     context.MakeCurrent();
@@ -244,6 +256,8 @@ void GlesBackend::Draw(const FramePlan& plan) {
         ScreenQuad full;
         full.x1 = float(context.Width());
         full.y1 = float(context.Height());
+        if (const PixelImage* p = plan.background.pixels)
+            FillCrop(*p, full);
         DrawScreenQuad(plan, full, tex);
     }
     DrawItems(plan, plan.pages);

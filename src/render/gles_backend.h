@@ -13,6 +13,9 @@
 
 namespace folio::render {
 
+// Texture coordinates that show `picture` filling the screen rectangle `q` without stretching.
+void FillCrop(const PixelImage& picture, ScreenQuad& q);
+
 class GlesBackend {
 public:
     GlesBackend(GlContext& context, ModelLibrary& models);
