@@ -192,7 +192,8 @@ bool ValueReader::ReadMaterial(const Json& j, const std::string& where, Value& o
     bool ok = true;
     for (auto& [name, value] : j.items()) {
         std::string at = JoinPath(where, name);
-        if (value.is_number()) {
+        bool colour = name.size() >= 5 && name.compare(name.size() - 5, 5, "Color") == 0;
+        if (value.is_number() && !colour) {
             if (!std::isfinite(value.get<double>()) ||
                 std::fabs(value.get<double>()) > std::numeric_limits<float>::max()) {
                 ok = Fail(at, "number out of range: " + Dump(value));
@@ -202,7 +203,7 @@ bool ValueReader::ReadMaterial(const Json& j, const std::string& where, Value& o
             continue;
         }
         Color c;
-        if (!ReadFloats(value, 4, "colour [r, g, b, a] or a number", at, &c.r)) {
+        if (!ReadFloats(value, 4, "colour [r, g, b, a]", at, &c.r)) {
             ok = false;
             continue;
         }
