@@ -138,6 +138,8 @@ void CameraFeed::InputPhase() {
         if (nextTime > world.Time() + 1e-9)
             break;
         havePending = false;
+        if (onPicture)
+            onPicture(frame);
         if (allowed)
             last = &tracker.ProcessFrame(frame, nextTime);
     }

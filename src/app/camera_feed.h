@@ -7,6 +7,7 @@
 #include "tracking/frame_source.h"
 #include "tracking/tracker.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ public:
     void InputPhase();
     bool Opened() const { return source != nullptr; }
     const std::string& OpenError() const { return openError; }
+    // Every camera picture the tracker is given, as it is given (the renderer's background).
+    std::function<void(const tracking::Frame&)> onPicture;
 
 private:
     struct Watched {

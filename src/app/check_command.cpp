@@ -4,10 +4,26 @@
 #include "app/content_check.h"
 #include "app/options.h"
 #include "app/register_all.h"
+#include "render/image_io.h"
 #include "scene_data/book.h"
 #include "scene_data/json_lines.h"
 
 namespace folio::app {
+
+namespace {
+
+// Headers were read with the book; a picture must also decode to be drawn.
+void CheckImagesDecode(const scene_data::Book& book, scene_data::Issues& issues) {
+    for (auto& [key, asset] : book.reader->Loaded()) {
+        auto sprite = std::dynamic_pointer_cast<Sprite>(asset);
+        render::ImageData image;
+        std::string why;
+        if (sprite && !sprite->file.empty() && !render::DecodeImageFile(sprite->file, image, why))
+            issues.Error(sprite->name, "", why);
+    }
+}
+
+} // namespace
 
 int CheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     CheckOptions options;
@@ -31,6 +47,7 @@ int CheckCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         CheckContentSources(*book, issues);
         CheckCatalogue(*book, issues);
         scene_data::AddLines(issues, book->root, options.maxFileBytes);
+        CheckImagesDecode(*book, issues);
     }
     for (auto& i : issues.All())
         out << i.Text() << '\n';

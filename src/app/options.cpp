@@ -39,6 +39,10 @@ options:
   --max-file-mib N   largest scene, template or settings file read (default 64)
   --audio-out FILE   write the mixed sound to a WAV file (48 kHz stereo float); a clip
                      started at time T sounds from sample T*48000
+  --render WxH       draw every frame offscreen at W x H pixels (for `screenshot`,
+                     `expect pixel` and `expect bounds`)
+  --record FILE.mp4  write the drawn frames as a video at 1/dt frames per second
+                     (implies --render, 1280x720 unless given)
   -h, --help         this help
 
 Faults of a remote scene that does not build are printed as `file:line: json-path:
@@ -146,6 +150,19 @@ Setter Limit(std::optional<double>& out) {
 
 } // namespace
 
+bool ParseSize(const std::string& text, int& width, int& height) {
+    auto x = text.find('x');
+    if (x == std::string::npos)
+        return false;
+    auto side = [](const std::string& s, int& out) {
+        if (s.empty() || s.size() > 5 || s.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        out = std::stoi(s);
+        return out >= 16 && out <= 8192;
+    };
+    return side(text.substr(0, x), width) && side(text.substr(x + 1), height);
+}
+
 bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::string& error) {
     std::map<std::string, Setter> valued = {
         {"--script", [&](const std::string& v, std::string&) { return !(o.script = v).empty(); }},
@@ -203,8 +220,17 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::s
          [&](const std::string& v, std::string&) { return !(o.audioOut = v).empty(); }},
         {"--max-file-mib",
          [&](const std::string& v, std::string&) { return MebiBytes(v, o.maxFileBytes); }},
+        {"--render", [&](const std::string& v,
+                         std::string&) { return ParseSize(v, o.renderWidth, o.renderHeight); }},
+        {"--record", [&](const std::string& v, std::string&) { return !(o.record = v).empty(); }},
     };
-    return Walk(args, valued, o.help, o.book, error);
+    if (!Walk(args, valued, o.help, o.book, error))
+        return false;
+    if (!o.record.empty() && o.renderWidth == 0) {
+        o.renderWidth = 1280;
+        o.renderHeight = 720;
+    }
+    return true;
 }
 
 bool ParseCheckOptions(const std::vector<std::string>& args, CheckOptions& o, std::string& error) {

@@ -30,8 +30,14 @@ struct RunOptions {
     std::string camera;
     std::string audioOut;                            // WAV file of the mixed sound
     size_t maxFileBytes = scene_data::kMaxJsonBytes; // of one scene, template or settings file
+    // Drawing: a picture of every frame (0 x 0: none), and a video of them.
+    int renderWidth = 0, renderHeight = 0;
+    std::string record;
     bool help = false;
 };
+
+// "WxH" with sides 16..8192; false on anything else.
+bool ParseSize(const std::string& text, int& width, int& height);
 
 struct CheckOptions {
     std::string book;

@@ -1,4 +1,5 @@
 // `folio run`: read and check the whole book (and script) first, then play it frame by frame.
+#include "app/camera_background.h"
 #include "app/commands.h"
 #include "app/content_check.h"
 #include "app/options.h"
@@ -7,6 +8,9 @@
 #include "app/session_runner.h"
 #include "media/session_media.h"
 #include "platform/engine/world.h"
+#include "platform/engine/world_view.h"
+#include "render/renderer.h"
+#include "render/video_recorder.h"
 #include "scene_data/book.h"
 
 #include <chrono>
@@ -81,7 +85,8 @@ private:
         auto report = [this](const std::string& line) { err << line << '\n'; };
         remote = CreateRemoteContent(*book, options, *world, remoteTrace, report, error);
         if (error.empty())
-            camera = CreateCameraFeed(*book, options, *world, error);
+            camera = CreateCameraFeed(*book, options, *world, error,
+                                      [this](const tracking::Frame& f) { background.Show(f); });
         if (!error.empty()) {
             err << "folio: " << error << '\n';
             return 2;
@@ -97,6 +102,8 @@ private:
             err << "folio: " << error << '\n';
             return 2;
         }
+        if (options.renderWidth > 0 && !StartRendering())
+            return 2;
         InstallHooks();
         if (!world->SceneLoader().LoadNow(book->startScene, error)) {
             err << "folio: " << error << '\n';
@@ -105,8 +112,9 @@ private:
         tracer.Sweep();
         media->AfterFrame();
         Loop();
+        FinishRecording();
         int status = runner ? runner->ExitCode() : 0;
-        if (sceneError)
+        if (sceneError || renderError || recordError)
             status = 2;
         if (!media->Finish(error)) {
             err << "folio: " << error << '\n';
@@ -142,6 +150,60 @@ private:
         return media->Open(error);
     }
 
+    bool StartRendering() {
+        std::string error;
+        renderer = render::Renderer::Create(options.renderWidth, options.renderHeight, error);
+        if (!renderer) {
+            err << "folio: --render: " << error << '\n';
+            return false;
+        }
+        renderer->onError = [this](const std::string& message) {
+            err << "folio: " << message << '\n';
+            renderError = true;
+        };
+        if (runner)
+            runner->SetRenderer(renderer.get());
+        background.renderer = renderer.get();
+        if (options.record.empty())
+            return true;
+        recorder = render::VideoRecorder::Open(options.record, renderer->Width(),
+                                               renderer->Height(), 1.0 / options.dt, error);
+        if (!recorder) {
+            err << "folio: --record " << options.record << ": " << error << '\n';
+            return false;
+        }
+        if (!recorder->AddAudioStream(media::AudioEngine::kDefaultRate, 2, error)) {
+            err << "folio: --record " << options.record << ": " << error << '\n';
+            return false;
+        }
+        media->audioSink = [this](const float* stereo, size_t frames) {
+            std::string error;
+            if (recorder && !recordError && !recorder->AddAudio(stereo, frames, error)) {
+                err << "folio: --record " << options.record << ": " << error << '\n';
+                recordError = true;
+            }
+        };
+        return true;
+    }
+
+    void DrawFrame() {
+        renderer->Render(WorldView(*world));
+        std::string error;
+        if (recorder && !recordError && !recorder->AddFrame(renderer->Pixels().data(), error)) {
+            err << "folio: --record " << options.record << ": " << error << '\n';
+            recordError = true;
+        }
+    }
+
+    void FinishRecording() {
+        std::string error;
+        if (recorder && !recordError && !recorder->Finish(error)) {
+            err << "folio: --record " << options.record << ": " << error << '\n';
+            recordError = true;
+        }
+        recorder.reset();
+    }
+
     void InstallHooks() {
         tracer.Attach(*world);
         world->inputPhase = [this] {
@@ -154,6 +216,8 @@ private:
             tracer.Sweep();
             // Pictures and sound of this frame, before anything looks at it.
             media->AfterFrame();
+            if (renderer)
+                DrawFrame();
             if (runner)
                 runner->EndOfFrame();
         };
@@ -196,6 +260,7 @@ private:
         }
         media.reset();
         world.reset();
+        renderer.reset();
     }
 
     const RunOptions& options;
@@ -209,7 +274,12 @@ private:
     std::unique_ptr<World> world;
     std::optional<SessionRunner> runner;
     std::unique_ptr<media::SessionMedia> media;
+    std::unique_ptr<render::Renderer> renderer;
+    std::unique_ptr<render::VideoRecorder> recorder;
+    CameraBackground background;
     bool sceneError = false;
+    bool renderError = false;
+    bool recordError = false;
 };
 
 } // namespace

@@ -58,7 +58,8 @@ std::unique_ptr<RemoteContent> CreateRemoteContent(const scene_data::Book& book,
 }
 
 std::function<void()> CreateCameraFeed(const scene_data::Book&, const RunOptions& options,
-                                       World& world, std::string& error) {
+                                       World& world, std::string& error,
+                                       std::function<void(const tracking::Frame&)> onPicture) {
     if (options.camera.empty())
         return {};
     tracking::TrackerSettings settings;
@@ -69,6 +70,7 @@ std::function<void()> CreateCameraFeed(const scene_data::Book&, const RunOptions
         error = feed->OpenError();
         return {};
     }
+    feed->onPicture = std::move(onPicture);
     return [feed] { feed->InputPhase(); };
 }
 

@@ -18,6 +18,7 @@
 #include "platform/remote/remote_content.h"
 #include "remote/content_settings.h"
 #include "scene_data/book.h"
+#include "tracking/frame.h"
 
 #include <functional>
 #include <memory>
@@ -40,7 +41,9 @@ std::unique_ptr<RemoteContent> CreateRemoteContent(const scene_data::Book& book,
                                                    std::function<void(const std::string&)> trace,
                                                    std::function<void(const std::string&)> report,
                                                    std::string& error);
+// `onPicture` receives every camera picture the tracker sees.
 std::function<void()> CreateCameraFeed(const scene_data::Book& book, const RunOptions& options,
-                                       World& world, std::string& error);
+                                       World& world, std::string& error,
+                                       std::function<void(const tracking::Frame&)> onPicture = {});
 
 } // namespace folio::app

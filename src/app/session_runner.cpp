@@ -5,6 +5,8 @@
 #include "platform/ar/image_target.h"
 #include "platform/engine/controls.h"
 #include "platform/engine/renderers.h"
+#include "render/image_io.h"
+#include "render/renderer.h"
 #include "scene_data/value_json.h"
 
 #include <algorithm>
@@ -276,12 +278,16 @@ bool SessionRunner::RunInput(const SessionCommand& c, std::string& error) {
 void SessionRunner::RunCheck(const SessionCommand& c) {
     if (c.kind == CommandKind::Dump)
         return Dump(c);
+    if (c.kind == CommandKind::Screenshot)
+        return Screenshot(c);
     std::string got;
     if (!Check(c, got))
         Fail(c, got);
 }
 
 bool SessionRunner::Check(const SessionCommand& c, std::string& got) {
+    if (c.NeedsPicture())
+        return CheckPicture(c, got);
     switch (c.kind) {
     case CommandKind::ExpectLog: {
         size_t n = world.Log().Count(c.name);
@@ -378,6 +384,51 @@ void SessionRunner::Dump(const SessionCommand& c) {
     GameObject* o = world.Find(c.path);
     tracer.Note("dump",
                 c.path + " " + (o ? scene_data::Dump(DumpObject(*o)) : std::string("absent")));
+}
+
+void SessionRunner::Screenshot(const SessionCommand& c) {
+    std::string why;
+    if (!renderer)
+        why = "nothing is drawn: run with --render WxH";
+    else if (render::WritePng(c.name, renderer->Width(), renderer->Height(),
+                              renderer->Pixels().data(), why))
+        return;
+    ++failures;
+    err << file << ":" << c.line << ": screenshot " << c.name << ": " << why << '\n';
+}
+
+bool SessionRunner::CheckPicture(const SessionCommand& c, std::string& got) {
+    if (!renderer) {
+        got = "no picture (run with --render WxH)";
+        return false;
+    }
+    Json actual = Json::array();
+    if (c.kind == CommandKind::ExpectPixel) {
+        int x = int(c.x), y = int(c.y);
+        if (x >= renderer->Width() || y >= renderer->Height()) {
+            got = "a point outside the " + std::to_string(renderer->Width()) + "x" +
+                  std::to_string(renderer->Height()) + " picture";
+            return false;
+        }
+        const uint8_t* p = renderer->Pixels().data() + (size_t(y) * renderer->Width() + x) * 4;
+        for (int i = 0; i < 4; ++i)
+            actual.push_back(std::round(p[i] / 255.0 * 1000) / 1000);
+    } else {
+        GameObject* o = world.Find(c.path);
+        render::ScreenRect box;
+        if (!o) {
+            got = "no object " + c.path;
+            return false;
+        }
+        if (!renderer->Bounds(*o, box)) {
+            got = "nothing drawn";
+            return false;
+        }
+        for (float v : {box.x0, box.y0, box.x1, box.y1})
+            actual.push_back(std::round(double(v) * 100) / 100);
+    }
+    got = scene_data::Dump(actual);
+    return JsonNear(actual, c.expected, c.tolerance);
 }
 
 void SessionRunner::Fail(const SessionCommand& c, const std::string& got) {

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace folio::render {
+class Renderer;
+}
+
 namespace folio::app {
 
 class SessionRunner {
@@ -17,6 +21,9 @@ public:
     SessionRunner(World& world, const SessionScript& script, Tracer& tracer, std::ostream& out,
                   std::ostream& err);
 
+    // The picture that `screenshot`, `expect pixel` and `expect bounds` look at; none without
+    // --render.
+    void SetRenderer(render::Renderer* r) { renderer = r; }
     void InputPhase();
     void EndOfFrame();
     // `end` ran, or a bad input stopped the run.
@@ -33,11 +40,14 @@ private:
     bool Check(const SessionCommand& c, std::string& got);
     bool CheckField(const SessionCommand& c, GameObject& o, std::string& got);
     void Dump(const SessionCommand& c);
+    void Screenshot(const SessionCommand& c);
+    bool CheckPicture(const SessionCommand& c, std::string& got);
     bool Resolve(const Value& in, Value& out, std::string& error) const;
     void Fail(const SessionCommand& c, const std::string& got);
     void Abort(const SessionCommand& c, const std::string& error);
 
     World& world;
+    render::Renderer* renderer = nullptr;
     std::vector<const SessionCommand*> order; // by due frame, then file order
     std::vector<int64_t> dueFrames;
     std::string file;

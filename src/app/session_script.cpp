@@ -117,6 +117,8 @@ public:
             ParseExpect(c);
         else if (word == "dump")
             ObjectCommand(c, CommandKind::Dump);
+        else if (word == "screenshot")
+            ParseScreenshot(c);
         else
             ParseInput(word, c);
     }
@@ -358,6 +360,13 @@ private:
             return ParseExpectEvent(c);
         if (first == "prefs" && !tokens[pos - 1].quoted)
             return ParseExpectPrefs(c);
+        if (first == "pixel" && !tokens[pos - 1].quoted)
+            return ParseExpectPixel(c);
+        if (first == "bounds" && !tokens[pos - 1].quoted) {
+            c.kind = CommandKind::ExpectBounds;
+            c.path = Path();
+            return ParseNearList(c, 4, "[x0, y0, x1, y1]");
+        }
         if (first == "scene" && !tokens[pos - 1].quoted) {
             c.kind = CommandKind::ExpectScene;
             c.name = Next("scene name");
@@ -429,6 +438,42 @@ private:
         }
         if (!numeric)
             throw LineError("~= compares numbers, vectors and colours");
+    }
+
+    void ParseScreenshot(SessionCommand& c) {
+        c.kind = CommandKind::Screenshot;
+        c.name = Next("file name");
+        if (c.name.size() < 5 || c.name.compare(c.name.size() - 4, 4, ".png") != 0)
+            throw LineError("expected `screenshot FILE.png`, got " + c.name);
+        Done();
+    }
+
+    double Coordinate(const std::string& s) {
+        size_t used = 0;
+        double v = -1;
+        try {
+            v = std::stod(s, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used != s.size() || !std::isfinite(v) || v < 0 || v > 1e5)
+            throw LineError("expected a pixel coordinate, got " + s);
+        return v;
+    }
+
+    void ParseExpectPixel(SessionCommand& c) {
+        c.kind = CommandKind::ExpectPixel;
+        c.x = Coordinate(Next("X"));
+        c.y = Coordinate(Next("Y"));
+        ParseNearList(c, 4, "[r, g, b, a]");
+    }
+
+    // `~= [n, ...] TOLERANCE` with exactly `count` numbers.
+    void ParseNearList(SessionCommand& c, size_t count, const char* shape) {
+        ParseComparison(c);
+        if (c.comparison != Comparison::Near || !c.expected.is_array() ||
+            c.expected.size() != count)
+            throw LineError(std::string("expected `~= ") + shape + " TOLERANCE`");
     }
 
     void ParseExpectLog(SessionCommand& c) {

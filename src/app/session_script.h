@@ -55,6 +55,10 @@ enum class CommandKind {
     ExpectPrefsAbsent,
     ExpectScene,
     Dump,
+    // with rendering on, end of frame
+    Screenshot,
+    ExpectPixel,
+    ExpectBounds,
 };
 
 enum class Comparison { Equal, NotEqual, Near };
@@ -76,8 +80,9 @@ struct SessionCommand {
     scene_data::Json expected;
     double tolerance = 0;
 
-    std::string name;   // log text, prefs key, scene name
-    int64_t number = 0; // counts, children, prefs values
+    std::string name;    // log text, prefs key, scene name, screenshot file
+    double x = 0, y = 0; // expect pixel
+    int64_t number = 0;  // counts, children, prefs values
     NetworkReachability reach = NetworkReachability::NotReachable;
     const ClassEventBase* classEvent = nullptr;
     bool hasPose = false; // found … pose X Y Z RX RY RZ
@@ -85,6 +90,7 @@ struct SessionCommand {
     Vector3 poseEuler;
 
     bool IsCheck() const { return kind >= CommandKind::ExpectExists; }
+    bool NeedsPicture() const { return kind >= CommandKind::Screenshot; }
 };
 
 struct SessionScript {

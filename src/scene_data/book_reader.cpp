@@ -1,6 +1,7 @@
 #include "scene_data/book_reader.h"
 
 #include "scene_data/book_path.h"
+#include "scene_data/gltf_file.h"
 #include "scene_data/media_probe.h"
 #include "scene_data/suggest.h"
 #include "scene_data/tree_reader.h"
@@ -19,7 +20,36 @@ std::string CacheKey(FieldKind kind, const std::string& name) {
     return std::to_string(static_cast<int>(kind)) + ":" + name;
 }
 
+bool IsPrimitiveMesh(const std::string& name) {
+    return name == "cube" || name == "sphere" || name == "quad" || name == "cylinder";
+}
+
+bool IsGltfPath(const std::string& rel) {
+    auto ends = [&](std::string_view suffix) {
+        if (rel.size() < suffix.size())
+            return false;
+        for (size_t i = 0; i < suffix.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(rel[rel.size() - suffix.size() + i])) !=
+                suffix[i])
+                return false;
+        return true;
+    };
+    return ends(".gltf") || ends(".glb");
+}
+
 } // namespace
+
+std::shared_ptr<Asset> BookReader::PrimitiveMesh(const std::string& name) {
+    std::string key = CacheKey(FieldKind::Mesh, "primitive:" + name);
+    auto& slot = cache[key];
+    if (!slot) {
+        auto m = std::make_shared<Mesh>();
+        m->primitive = name;
+        m->name = name;
+        slot = m;
+    }
+    return slot;
+}
 
 BookReader::BookReader(std::filesystem::path r, ReadOptions o)
     : root(std::move(r)), options(std::move(o)) {}
@@ -99,10 +129,18 @@ std::shared_ptr<Asset> BookReader::LoadAsset(const FieldType& type, const Json& 
                          ", got " + JsonKind(j));
         return nullptr;
     }
+    if (type.kind == FieldKind::Mesh && IsPrimitiveMesh(j.get<std::string>()))
+        return PrimitiveMesh(j.get<std::string>());
     std::string why;
     auto rel = NormaliseBookPath(j.get<std::string>(), why);
     if (!rel) {
         issues.Error(referrer, where, why);
+        return nullptr;
+    }
+    if (type.kind == FieldKind::Mesh && !IsGltfPath(*rel)) {
+        issues.Error(referrer, where,
+                     "unknown primitive " + *rel +
+                         ": expected cube, sphere, quad, cylinder or a .gltf/.glb file");
         return nullptr;
     }
     if (type.kind == FieldKind::Template)
@@ -145,6 +183,12 @@ std::shared_ptr<Asset> BookReader::LoadFileAsset(FieldKind kind, const std::stri
         auto v = std::make_shared<VideoClip>();
         if (ProbeVideoLength(file, v->length, why))
             asset = v;
+    } else if (kind == FieldKind::Mesh) {
+        if (ProbeGltf(file, root, why)) {
+            auto m = std::make_shared<Mesh>();
+            m->root = root.string();
+            asset = m;
+        }
     }
     if (!asset)
         issues.Error(referrer, where, rel + ": " + why);

@@ -64,6 +64,7 @@ private:
     std::shared_ptr<Asset> LoadDescriptor(FieldKind kind, const Json& j,
                                           const std::string& referrer, const std::string& where,
                                           Issues& issues);
+    std::shared_ptr<Asset> PrimitiveMesh(const std::string& name);
     std::shared_ptr<SettingsObject> ReadSettingsFile(const std::string& relPath, const Json& j,
                                                      Issues& issues);
 

@@ -2,6 +2,7 @@
 
 #include "scene_data/book_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -21,6 +22,7 @@ bool IsAssetKind(FieldKind kind) {
     case FieldKind::AudioClip:
     case FieldKind::VideoClip:
     case FieldKind::Settings:
+    case FieldKind::Mesh:
         return true;
     default:
         return false;
@@ -81,7 +83,8 @@ bool ValueReader::Read(const FieldType& type, const Json& j, const std::string& 
     case FieldKind::Sprite:
     case FieldKind::AudioClip:
     case FieldKind::VideoClip:
-    case FieldKind::Settings: {
+    case FieldKind::Settings:
+    case FieldKind::Mesh: {
         if (!book)
             return Fail(where, "assets cannot be named here");
         auto asset = book->LoadAsset(type, j, file, where, issues);
@@ -188,9 +191,24 @@ bool ValueReader::ReadMaterial(const Json& j, const std::string& where, Value& o
     auto record = std::make_shared<Record>();
     bool ok = true;
     for (auto& [name, value] : j.items()) {
+        std::string at = JoinPath(where, name);
+        bool colour = name.size() >= 5 && name.compare(name.size() - 5, 5, "Color") == 0;
+        if (value.is_number() && !colour) {
+            if (!std::isfinite(value.get<double>()) ||
+                std::fabs(value.get<double>()) > std::numeric_limits<float>::max()) {
+                ok = Fail(at, "number out of range: " + Dump(value));
+                continue;
+            }
+            record->entries.emplace_back(name, Value(value.get<double>()));
+            continue;
+        }
         Color c;
-        if (!ReadFloats(value, 4, "colour [r, g, b, a]", JoinPath(where, name), &c.r)) {
+        if (!ReadFloats(value, 4, "colour [r, g, b, a]", at, &c.r)) {
             ok = false;
+            continue;
+        }
+        if (std::min({c.r, c.g, c.b, c.a}) < 0 || std::max({c.r, c.g, c.b, c.a}) > 1) {
+            ok = Fail(at, "colour components must lie in 0..1, got " + Dump(value));
             continue;
         }
         record->entries.emplace_back(name, Value(c));

@@ -19,6 +19,13 @@ struct Sprite : Asset {
     int width = 0, height = 0;
 };
 
+// What a MeshRenderer draws: a built-in shape ("cube", "sphere", "quad", "cylinder") or, with no
+// primitive, the glTF 2.0 file in `file`.
+struct Mesh : Asset {
+    std::string primitive;
+    std::string root; // the book folder that the file's textures and buffers must stay inside
+};
+
 struct AudioClip : Asset {
     double length = 0; // seconds
 };

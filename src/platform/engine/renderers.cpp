@@ -10,8 +10,20 @@ Color Material::GetColor(std::string_view name) const {
     return it == colors.end() ? Color::White() : it->second;
 }
 
+float Material::GetFloat(std::string_view name, float fallback) const {
+    auto it = floats.find(name);
+    return it == floats.end() ? fallback : it->second;
+}
+
 void SpriteRenderer::Register(TypeBuilder<SpriteRenderer>& t) {
     t.Field("sprite", &SpriteRenderer::sprite);
+    t.Field("size", &SpriteRenderer::size);
+    t.Field("color", &SpriteRenderer::color);
+}
+
+void Collider::Register(TypeBuilder<Collider>& t) {
+    t.Field("center", &Collider::center);
+    t.Field("size", &Collider::size);
 }
 
 void MeshRenderer::Register(TypeBuilder<MeshRenderer>& t) {
@@ -19,6 +31,8 @@ void MeshRenderer::Register(TypeBuilder<MeshRenderer>& t) {
     t.Property(
         "material", [](const MeshRenderer& r) { return r.material; },
         [](MeshRenderer& r, const Material& m) { r.material = m; });
+    t.Field("mesh", &MeshRenderer::mesh);
+    t.Field("mainTexture", &MeshRenderer::mainTexture);
 }
 
 namespace {
@@ -67,6 +81,12 @@ bool PointerUp(World& world, GameObject* over) {
 bool ClickObject(GameObject& object) {
     bool down = PointerDown(object);
     return PointerUp(object.GetWorld(), &object) || down;
+}
+
+void Animation::Play() {
+    playing = !clip.empty();
+    if (playing)
+        startedAt = GetWorld().Time();
 }
 
 void Animation::Register(TypeBuilder<Animation>& t) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace folio {
 
@@ -18,15 +19,20 @@ class World;
 class SpriteRenderer : public Component {
 public:
     std::shared_ptr<Sprite> sprite;
+    std::vector<float> size; // [w, h] in metres; empty: 0.1 m high at the sprite's aspect
+    Color color = Color::White();
     static void Register(TypeBuilder<SpriteRenderer>& t);
 };
 
-// Named colour properties ("_Color", "_TintColor"). Each renderer owns its own copy.
+// Named colour properties ("_Color", "_TintColor", "_KeyColor") and numbers ("_KeyThreshold",
+// "_KeySmoothing"). Each renderer owns its own copy.
 struct Material {
     std::map<std::string, Color, std::less<>> colors;
+    std::map<std::string, float, std::less<>> floats;
     bool HasColor(std::string_view name) const { return colors.find(name) != colors.end(); }
     Color GetColor(std::string_view name) const;
     void SetColor(std::string_view name, Color c) { colors[std::string(name)] = c; }
+    float GetFloat(std::string_view name, float fallback) const;
 };
 
 template <> struct ValueTraits<Material> {
@@ -35,6 +41,8 @@ template <> struct ValueTraits<Material> {
         auto r = std::make_shared<Record>();
         for (auto& [name, c] : m.colors)
             r->entries.emplace_back(name, Value(c));
+        for (auto& [name, f] : m.floats)
+            r->entries.emplace_back(name, Value(double(f)));
         return std::shared_ptr<const Record>(r);
     }
     static bool From(const Value& v, Material& out, std::string& error) {
@@ -43,9 +51,13 @@ template <> struct ValueTraits<Material> {
             return false;
         Material m;
         for (auto& [name, c] : (*r)->entries) {
+            if (c.IsNumber()) {
+                m.floats[name] = static_cast<float>(c.Number());
+                continue;
+            }
             auto* color = c.As<Color>();
             if (!color) {
-                error = "material colour " + name + " is not a colour";
+                error = "material property " + name + " is neither a colour nor a number";
                 return false;
             }
             m.SetColor(name, *color);
@@ -58,12 +70,17 @@ template <> struct ValueTraits<Material> {
 class MeshRenderer : public Component {
 public:
     Material material;
+    std::shared_ptr<Mesh> mesh;          // none: nothing to draw
+    std::shared_ptr<Sprite> mainTexture; // multiplies the material colour
     static void Register(TypeBuilder<MeshRenderer>& t);
 };
 
+// A box for the pointer; an empty `size` takes the bounds of the object's mesh or sprite.
 class Collider : public Component {
 public:
-    static void Register(TypeBuilder<Collider>&) {}
+    Vector3 center;
+    std::vector<float> size; // [x, y, z]
+    static void Register(TypeBuilder<Collider>& t);
 };
 
 // Pointer press and release over colliders: a click is a press and a release over the same one.
@@ -89,7 +106,9 @@ public:
     bool playAutomatically = true;
 
     bool IsPlaying() const { return playing; }
-    void Play() { playing = !clip.empty(); }
+    void Play();
+    // Engine time of the latest Play, from which a playing clip is sampled.
+    double StartedAt() const { return startedAt; }
     void Stop() { playing = false; }
     static void Register(TypeBuilder<Animation>& t);
 
@@ -102,6 +121,7 @@ protected:
 
 private:
     bool playing = false;
+    double startedAt = 0;
 };
 
 } // namespace folio

@@ -54,6 +54,8 @@ std::string FieldType::Describe() const {
         return "array of " + (element ? element->Describe() : std::string("?"));
     case FieldKind::Material:
         return "material";
+    case FieldKind::Mesh:
+        return "mesh";
     case FieldKind::Opaque:
         return "handle";
     }

@@ -48,6 +48,7 @@ enum class FieldKind {
     Event,    // a bound event; `element` holds its argument kind, if any
     Array,
     Material, // named colours: {"_Color": [r,g,b,a], ...}
+    Mesh,     // a primitive's name or a glTF file
     Opaque,   // code-only state (routine and operation handles): readable as set or not
 };
 
@@ -293,6 +294,7 @@ template <class A> struct AssetKind;
 template <> struct AssetKind<Sprite> { static constexpr FieldKind kind = FieldKind::Sprite; };
 template <> struct AssetKind<AudioClip> { static constexpr FieldKind kind = FieldKind::AudioClip; };
 template <> struct AssetKind<VideoClip> { static constexpr FieldKind kind = FieldKind::VideoClip; };
+template <> struct AssetKind<Mesh> { static constexpr FieldKind kind = FieldKind::Mesh; };
 template <> struct AssetKind<Template> { static constexpr FieldKind kind = FieldKind::Template; };
 
 template <class A>

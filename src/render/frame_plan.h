@@ -1,0 +1,66 @@
+// What one frame draws, worked out from the world before any drawing API is touched. A backend
+// (OpenGL ES here; WebGL or a phone's GPU elsewhere) only carries the plan out.
+#pragma once
+
+#include "platform/engine/math.h"
+#include "render/camera_model.h"
+#include "render/model_data.h"
+#include "render/screen_quads.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace folio {
+class GameObject;
+struct Sprite;
+struct VideoFrame;
+} // namespace folio
+
+namespace folio::render {
+
+// Where a draw's pixels come from; all empty: none (the colour alone).
+struct TextureSource {
+    const Sprite* sprite = nullptr;   // an image file of the book
+    const ModelData* model = nullptr; // with `image`: an image inside a model
+    int image = -1;
+    const void* videoKey = nullptr; // with `video`: a player's current picture
+    const VideoFrame* video = nullptr;
+    const PixelImage* pixels = nullptr; // caller-owned pixels
+    bool Empty() const { return !sprite && !model && !video && !pixels; }
+};
+
+struct SurfaceMaterial {
+    Color color = Color::White(); // multiplies the texture
+    bool lit = true;              // one directional light and ambient
+    bool keyed = false;           // pixels near keyColor turn transparent
+    Color keyColor;
+    float keyThreshold = 0.4f;
+    float keySmoothing = 0.1f;
+};
+
+struct DrawItem {
+    const ModelData* model = nullptr;
+    int geometry = 0;
+    Matrix4 cameraFromLocal; // model space to camera space
+    SurfaceMaterial material;
+    TextureSource texture;
+    float depth = 0;       // camera-space distance of its centre, for far-to-near order
+    uint32_t sequence = 0; // ties broken by plan order, so frames repeat exactly
+    const GameObject* object = nullptr; // whose renderer it is (none: a page image)
+};
+
+struct FramePlan {
+    Intrinsics camera;
+    Matrix4 clipFromCamera;
+    Color backdrop{0.4f, 0.4f, 0.4f, 1};
+    TextureSource background;               // the camera picture, drawn to fill the frame
+    std::vector<DrawItem> pages;            // found targets' images on the backdrop, no depth
+    std::vector<DrawItem> opaque;           // depth-tested and written
+    std::vector<DrawItem> blended;          // after opaque things, far to near
+    std::vector<DrawItem> sprites;          // after models, far to near
+    const ScreenQuadList* screen = nullptr; // canvases, in order, last
+
+    void Clear();
+};
+
+} // namespace folio::render

@@ -1,0 +1,65 @@
+// Carries out a frame plan with OpenGL ES 3.0, into the context's framebuffer. Geometry and
+// textures are uploaded on first use and kept; a video or caller-owned image is uploaded again
+// only when its serial or version changes.
+#pragma once
+
+#include "render/frame_plan.h"
+#include "render/gl_context.h"
+#include "render/model_library.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace folio::render {
+
+// Texture coordinates that show `picture` filling the screen rectangle `q` without stretching.
+void FillCrop(const PixelImage& picture, ScreenQuad& q);
+
+class GlesBackend {
+public:
+    GlesBackend(GlContext& context, ModelLibrary& models);
+    ~GlesBackend();
+    GlesBackend(const GlesBackend&) = delete;
+    GlesBackend& operator=(const GlesBackend&) = delete;
+
+    void Draw(const FramePlan& plan);
+    void Finish();
+    // RGBA8, rows top first.
+    void ReadPixels(std::vector<uint8_t>& out);
+
+private:
+    struct GpuGeometry {
+        unsigned vao = 0, vbo = 0, ibo = 0;
+        int count = 0;
+    };
+    struct GpuTexture {
+        unsigned id = 0;
+        uint64_t version = 0;
+        int width = 0, height = 0;
+    };
+    struct Uniforms {
+        int clipFromLocal, cameraFromLocal, normalToCamera, uvRect, texture, hasTexture, color, lit,
+            lightDir, keyed, keyColor, keyParams;
+    };
+
+    void Compile();
+    const GpuGeometry& GeometryFor(const ModelData& model, int geometry);
+    // 0 when the source has no pixels to show.
+    unsigned Texture(const TextureSource& source);
+    GpuTexture& Upload(GpuTexture& t, int width, int height, const uint8_t* rgba, bool mipmaps);
+    void DrawItems(const FramePlan& plan, const std::vector<DrawItem>& items);
+    void DrawOne(const FramePlan& plan, const DrawItem& item);
+    void DrawScreenQuad(const FramePlan& plan, const ScreenQuad& q, unsigned texture);
+
+    GlContext& context;
+    ModelLibrary& models;
+    unsigned program = 0;
+    Uniforms u{};
+    std::unordered_map<const void*, GpuGeometry> geometries;
+    std::unordered_map<const void*, GpuTexture> textures;
+    std::unordered_map<uint64_t, GpuTexture> pixelTextures;
+    std::vector<uint8_t> readback;
+};
+
+} // namespace folio::render

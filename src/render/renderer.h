@@ -1,0 +1,91 @@
+// The renderer: draws a world into an offscreen framebuffer each frame, in this order: the camera
+// picture (or the found targets' page images on a neutral backdrop), models under tracked
+// targets (opaque, then blended far to near), sprites, then the canvases' screen quads.
+//
+//   auto r = render::Renderer::Create(320, 240, error);
+//   r->SetCanvasPass(&ui);         // optional: fills the screen quads of every frame
+//   r->Render(WorldView(world));   // once per frame, after its end-of-frame phase
+//   const auto& rgba = r->Pixels(); // RGBA8, top row first
+#pragma once
+
+#include "render/camera_model.h"
+#include "render/frame_plan.h"
+#include "render/screen_quads.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace folio {
+class GameObject;
+class WorldView;
+} // namespace folio
+
+namespace folio::render {
+
+class FramePlanner;
+class GlContext;
+class GlesBackend;
+class ModelLibrary;
+
+// What the UI side draws on top: it appends the frame's canvases as screen quads, in order.
+class CanvasPass {
+public:
+    virtual ~CanvasPass() = default;
+    // `out` arrives empty; `camera` gives the picture's size in pixels.
+    virtual void BuildScreenQuads(const WorldView& view, const Intrinsics& camera,
+                                  ScreenQuadList& out) = 0;
+};
+
+class Renderer {
+public:
+    // Null with `error` when no OpenGL ES 3.0 context can be made.
+    static std::unique_ptr<Renderer> Create(int width, int height, std::string& error);
+    ~Renderer();
+
+    int Width() const;
+    int Height() const;
+
+    void SetCanvasPass(CanvasPass* pass) { canvas = pass; }
+    // A real camera's calibration; none: the main Camera's vertical fieldOfView (default 60°).
+    void SetIntrinsics(std::optional<Intrinsics> k) { calibrated = k; }
+    // The camera picture behind everything (caller-owned until the next Render); null: page
+    // images of the found targets.
+    void SetBackground(const PixelImage* picture) { background = picture; }
+
+    void Render(const WorldView& view);
+    // Waits until the latest frame is fully drawn (for timing; Pixels waits by itself).
+    void Finish();
+    // The latest frame, RGBA8, rows top first; read back on the first ask after each Render.
+    const std::vector<uint8_t>& Pixels();
+    // The camera of the latest frame.
+    const Intrinsics& Camera() const;
+
+    // The screen box of what `object` draws: its canvas rect when `canvasBounds` knows it, else
+    // the projected box of its and its descendants' renderers. False when it draws nothing.
+    bool Bounds(const GameObject& object, ScreenRect& out) const;
+    std::function<bool(const GameObject&, ScreenRect&)> canvasBounds;
+
+    // Faults met while drawing (an image that cannot be decoded, a broken model), once each.
+    std::function<void(const std::string&)> onError;
+
+private:
+    Renderer() = default;
+    Intrinsics CameraFor(const WorldView& view) const;
+
+    std::unique_ptr<GlContext> context;
+    std::unique_ptr<ModelLibrary> models;
+    std::unique_ptr<FramePlanner> planner;
+    std::unique_ptr<GlesBackend> backend;
+    FramePlan plan;
+    ScreenQuadList screen;
+    CanvasPass* canvas = nullptr;
+    std::optional<Intrinsics> calibrated;
+    const PixelImage* background = nullptr;
+    std::vector<uint8_t> pixels;
+    bool pixelsFresh = false;
+};
+
+} // namespace folio::render

@@ -1,0 +1,183 @@
+#include "scene_data/gltf_file.h"
+
+#include <cstring>
+#include <fstream>
+#include <tiny_gltf.h>
+
+namespace folio::scene_data {
+
+namespace {
+
+constexpr uintmax_t kMaxFileBytes = 256u << 20;
+
+struct Confinement {
+    std::filesystem::path root; // canonical
+    std::string refused;        // the first name that pointed outside it
+};
+
+bool Inside(const std::filesystem::path& root, const std::string& file) {
+    std::error_code ec;
+    auto canonical = std::filesystem::weakly_canonical(file, ec);
+    if (ec)
+        return false;
+    auto rel = canonical.lexically_relative(root);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+bool ConfinedExists(const std::string& file, void* user) {
+    auto* c = static_cast<Confinement*>(user);
+    std::error_code ec;
+    if (!Inside(c->root, file)) {
+        if (c->refused.empty())
+            c->refused = file;
+        return false;
+    }
+    return std::filesystem::is_regular_file(file, ec);
+}
+
+// No `~` or variable expansion: a name in a file is only ever a path.
+std::string KeepPath(const std::string& path, void*) {
+    return path;
+}
+
+bool ConfinedRead(std::vector<unsigned char>* out, std::string* err, const std::string& file,
+                  void* user) {
+    auto* c = static_cast<Confinement*>(user);
+    if (!Inside(c->root, file)) {
+        if (err)
+            *err += file + " lies outside the book folder\n";
+        return false;
+    }
+    std::error_code ec;
+    auto size = std::filesystem::file_size(file, ec);
+    if (ec || size > kMaxFileBytes) {
+        if (err)
+            *err += "cannot read " + file + "\n";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    out->resize(size);
+    in.read(reinterpret_cast<char*>(out->data()), static_cast<std::streamsize>(size));
+    if (static_cast<uintmax_t>(in.gcount()) != size) {
+        if (err)
+            *err += "cannot read " + file + "\n";
+        return false;
+    }
+    return true;
+}
+
+std::string Trimmed(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
+        s.pop_back();
+    for (auto& ch : s)
+        if (ch == '\n')
+            ch = ';';
+    return s;
+}
+
+bool Ends(const std::string& s, const char* suffix) {
+    std::string lower;
+    for (char ch : s)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return lower.size() >= std::strlen(suffix) &&
+           lower.compare(lower.size() - std::strlen(suffix), std::string::npos, suffix) == 0;
+}
+
+bool CheckAccessor(const tinygltf::Model& m, int index, const std::string& what, std::string& why) {
+    if (index < 0 || index >= int(m.accessors.size())) {
+        why = what + " names a missing accessor";
+        return false;
+    }
+    const auto& a = m.accessors[size_t(index)];
+    if (a.bufferView < 0 || a.bufferView >= int(m.bufferViews.size())) {
+        why = what + " has no buffer data";
+        return false;
+    }
+    const auto& view = m.bufferViews[size_t(a.bufferView)];
+    if (view.buffer < 0 || view.buffer >= int(m.buffers.size())) {
+        why = what + " names a missing buffer";
+        return false;
+    }
+    int componentSize = tinygltf::GetComponentSizeInBytes(uint32_t(a.componentType));
+    int components = tinygltf::GetNumComponentsInType(uint32_t(a.type));
+    if (componentSize <= 0 || components <= 0) {
+        why = what + " has an unknown element type";
+        return false;
+    }
+    size_t stride = view.byteStride ? view.byteStride : size_t(componentSize * components);
+    size_t need =
+        a.count ? a.byteOffset + stride * (a.count - 1) + size_t(componentSize * components) : 0;
+    if (need > view.byteLength ||
+        view.byteOffset + view.byteLength > m.buffers[size_t(view.buffer)].data.size()) {
+        why = what + " reaches past the end of its buffer";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CheckGltfMeshes(const tinygltf::Model& m, std::string& why) {
+    if (m.meshes.empty()) {
+        why = "the file holds no mesh";
+        return false;
+    }
+    for (size_t i = 0; i < m.meshes.size(); ++i) {
+        for (size_t p = 0; p < m.meshes[i].primitives.size(); ++p) {
+            const auto& prim = m.meshes[i].primitives[p];
+            std::string where =
+                "meshes[" + std::to_string(i) + "].primitives[" + std::to_string(p) + "]";
+            if (prim.mode != -1 && prim.mode != TINYGLTF_MODE_TRIANGLES) {
+                why = where + ": only triangle lists are drawn";
+                return false;
+            }
+            auto pos = prim.attributes.find("POSITION");
+            if (pos == prim.attributes.end()) {
+                why = where + ": no POSITION attribute";
+                return false;
+            }
+            for (auto& [name, accessor] : prim.attributes)
+                if (!CheckAccessor(m, accessor, where + "." + name, why))
+                    return false;
+            if (prim.indices >= 0 && !CheckAccessor(m, prim.indices, where + ".indices", why))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool ReadGltf(const std::filesystem::path& file, const std::filesystem::path& root,
+              tinygltf::Model& out, std::string& why) {
+    std::error_code ec;
+    Confinement confinement;
+    confinement.root = std::filesystem::weakly_canonical(root, ec);
+    tinygltf::TinyGLTF loader;
+    loader.SetFsCallbacks({&ConfinedExists, &KeepPath, &ConfinedRead, nullptr, &confinement});
+    std::string err, warn;
+    bool ok = Ends(file.string(), ".glb")
+                  ? loader.LoadBinaryFromFile(&out, &err, &warn, file.string())
+                  : loader.LoadASCIIFromFile(&out, &err, &warn, file.string());
+    if (!ok && !confinement.refused.empty()) {
+        why = confinement.refused + " lies outside the book folder";
+        return false;
+    }
+    if (!ok) {
+        why = err.empty() ? "not a readable glTF 2.0 file" : Trimmed(err);
+        return false;
+    }
+    for (size_t i = 0; i < out.images.size(); ++i) {
+        if (out.images[i].image.empty() || out.images[i].width <= 0) {
+            why = "images[" + std::to_string(i) + "] cannot be decoded";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ProbeGltf(const std::filesystem::path& file, const std::filesystem::path& root,
+               std::string& why) {
+    tinygltf::Model model;
+    return ReadGltf(file, root, model, why) && CheckGltfMeshes(model, why);
+}
+
+} // namespace folio::scene_data

@@ -1,0 +1,25 @@
+// glTF 2.0 files of a book (.gltf with its buffers and images, or .glb), read so that nothing the
+// file names can reach outside the book folder and no path is expanded by a shell.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tinygltf {
+class Model;
+}
+
+namespace folio::scene_data {
+
+// Reads the file, its buffers and its images (decoded). False with `why` on any fault.
+bool ReadGltf(const std::filesystem::path& file, const std::filesystem::path& root,
+              tinygltf::Model& out, std::string& why);
+
+// Triangle meshes with positions, and every accessor inside its buffer.
+bool CheckGltfMeshes(const tinygltf::Model& model, std::string& why);
+
+// Reads the file and checks that it draws: triangle meshes with positions, in-range indices.
+bool ProbeGltf(const std::filesystem::path& file, const std::filesystem::path& root,
+               std::string& why);
+
+} // namespace folio::scene_data
