@@ -33,6 +33,9 @@ options:
   --max-file-mib N   largest scene, template or settings file read (default 64)
   --audio-out FILE   write the mixed sound to a WAV file (48 kHz stereo float); a clip
                      started at time T sounds from sample T*48000
+  --calibration FILE the camera's intrinsics for --camera, OpenCV's YAML camera model
+                     (camera_matrix, image_width, image_height); without it a 60 degree
+                     horizontal view with the principal point at the picture's centre
   -h, --help         this help
 
 Faults of a remote scene that does not build are printed as `file:line: json-path:
@@ -181,6 +184,8 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::s
          [&](const std::string& v, std::string&) { return !(o.audioOut = v).empty(); }},
         {"--max-file-mib",
          [&](const std::string& v, std::string&) { return MebiBytes(v, o.maxFileBytes); }},
+        {"--calibration",
+         [&](const std::string& v, std::string&) { return !(o.calibration = v).empty(); }},
     };
     return Walk(args, valued, o.help, o.book, error);
 }
