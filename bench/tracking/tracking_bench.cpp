@@ -3,13 +3,17 @@
 #include "tracking/cv_image.h"
 #include "tracking/footage_evaluation.h"
 #include "tracking/footage_renderer.h"
+#include "tracking/photo_evaluation.h"
 #include "tracking/procedural_image.h"
 #include "tracking/tracker.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 
 namespace folio::tracking {
 namespace {
@@ -277,6 +281,50 @@ void BM_FootageQualityUnsmoothed(benchmark::State& state) {
     FootageQuality(state, 0);
 }
 BENCHMARK(BM_FootageQualityUnsmoothed)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Real photographs (OpenCV's sample data) as pages at random poses, beside plain ORB and AKAZE
+// pipelines on the same frames; prints the table. FOLIO_PHOTO_FRAMES sets the number of frames.
+void BM_PhotoRecognition(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const char* env = std::getenv("FOLIO_PHOTO_FRAMES");
+    const int count = env != nullptr ? std::max(8, std::atoi(env)) : 400;
+    PhotoSet set;
+    std::string error;
+    if (!MakePhotoSet("/usr/share/doc/opencv-doc/examples/data", count, 17, set, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    if (const char* dump = std::getenv("FOLIO_PHOTO_DUMP")) {
+        for (std::size_t i = 0; i < set.frames.size() && i < 16; ++i) {
+            cv::imwrite(std::string(dump) + "/photo_" + std::to_string(i) + ".png",
+                        set.frames[i].image);
+        }
+    }
+    if (std::getenv("FOLIO_PHOTO_DEBUG") != nullptr) {
+        const PhotoDetector folio = TrackerPhotoDetector(set);
+        for (std::size_t i = 0; i < set.frames.size(); ++i) {
+            const PhotoFrame& f = set.frames[i];
+            const PhotoAnswer a = folio(f.image);
+            std::printf("%zu target %d tilt %.0f share %.2f clutter %d hand %d -> %d\n", i,
+                        f.target, f.tilt, f.widthShare, f.clutter, f.hand, a.target);
+        }
+        state.SkipWithError("listed the frames only");
+        return;
+    }
+    std::vector<PhotoScore> scores;
+    for (auto _ : state) {
+        scores = {ScorePhotos(set, TrackerPhotoDetector(set)),
+                  ScorePhotos(set, BaselinePhotoDetector(set, "ORB")),
+                  ScorePhotos(set, BaselinePhotoDetector(set, "AKAZE"))};
+    }
+    std::printf("%s", PhotoTable({"Folio", "ORB", "AKAZE"}, scores).c_str());
+    state.counters["detected_pct"] = 100 * scores[0].Group("all").Rate();
+    state.counters["tilt45_60_pct"] = 100 * scores[0].Group("tilt 45-60").Rate();
+    state.counters["clutter_pct"] = 100 * scores[0].Group("clutter").Rate();
+    state.counters["corner_err_px"] = scores[0].medianCornerError;
+    state.counters["false_reports"] = scores[0].falseReports;
+}
+BENCHMARK(BM_PhotoRecognition)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 } // namespace folio::tracking
