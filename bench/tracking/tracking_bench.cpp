@@ -313,9 +313,11 @@ void BM_PhotoRecognition(benchmark::State& state) {
     }
     std::vector<PhotoScore> scores;
     for (auto _ : state) {
-        scores = {ScorePhotos(set, TrackerPhotoDetector(set)),
-                  ScorePhotos(set, BaselinePhotoDetector(set, "ORB")),
-                  ScorePhotos(set, BaselinePhotoDetector(set, "AKAZE"))};
+        scores = {ScorePhotos(set, TrackerPhotoDetector(set))};
+        if (std::getenv("FOLIO_PHOTO_NO_BASELINES") == nullptr) {
+            scores.push_back(ScorePhotos(set, BaselinePhotoDetector(set, "ORB")));
+            scores.push_back(ScorePhotos(set, BaselinePhotoDetector(set, "AKAZE")));
+        }
     }
     std::printf("%s", PhotoTable({"Folio", "ORB", "AKAZE"}, scores).c_str());
     state.counters["detected_pct"] = 100 * scores[0].Group("all").Rate();

@@ -7,7 +7,7 @@ namespace folio::tracking {
 namespace {
 
 // Bump when features or track points are computed differently.
-constexpr int kCacheVersion = 1;
+constexpr int kCacheVersion = 2;
 
 } // namespace
 

@@ -32,11 +32,12 @@ double MsSince(Clock::time_point start) {
 
 void SampleRows(int rows, std::vector<int>& sample) {
     sample.clear();
-    if (rows <= 2 * kQuickSample) {
+    const int count = std::max(kQuickSample, rows / 6);
+    if (rows <= 2 * count) {
         return;
     }
-    for (int i = 0; i < kQuickSample; ++i) {
-        sample.push_back(i * rows / kQuickSample);
+    for (int i = 0; i < count; ++i) {
+        sample.push_back(i * rows / count);
     }
 }
 
@@ -65,10 +66,11 @@ bool DetectTarget(const TargetModel& model, const FeatureSet& frame, const std::
     if (!model.valid || frame.keypoints.size() < static_cast<std::size_t>(kMinMatches)) {
         return false;
     }
-    const MatchRule rule;
+    MatchRule rule;
+    rule.spots = &model.features.spots;
     std::vector<FeatureMatch> matches;
     if (!sample.empty()) {
-        MatchRule quick;
+        MatchRule quick = rule;
         quick.ratio = kQuickRatio;
         MatchDescriptors(frame.descriptors, model.features.descriptors, sample, quick, matches);
         if (static_cast<int>(matches.size()) < kMinQuickVotes) {
@@ -131,12 +133,14 @@ void TargetDetector::Search(const std::vector<TargetModel>& models, const cv::Ma
         return (request.mostTried > 0 && searched >= request.mostTried) ||
                (request.budgetMs > 0 && MsSince(start) >= request.budgetMs);
     };
-    const auto tryTarget = [&](int index) {
+    static const std::vector<int> kNoSample;
+    // The quick vote only for targets nothing speaks for: the index already voted for the rest.
+    const auto tryTarget = [&](int index, bool quick) {
         ++searched;
         tried_[index] = true;
         Detection d;
         d.target = index;
-        if (DetectTarget(models[index], frame_, sample_, gray, d.refinement)) {
+        if (DetectTarget(models[index], frame_, quick ? sample_ : kNoSample, gray, d.refinement)) {
             found.push_back(d);
         }
     };
@@ -144,7 +148,7 @@ void TargetDetector::Search(const std::vector<TargetModel>& models, const cv::Ma
         if (spent()) {
             return;
         }
-        tryTarget(index);
+        tryTarget(index, false);
     }
     // Targets the frame looks like, most votes first; ties keep the round-robin order.
     index_.Vote(frame_.descriptors, votes_);
@@ -162,7 +166,7 @@ void TargetDetector::Search(const std::vector<TargetModel>& models, const cv::Ma
         if (spent()) {
             return;
         }
-        tryTarget(index);
+        tryTarget(index, false);
     }
     // The rest in turn: a target the index missed is still found in time.
     const std::size_t first = cursor_;
@@ -175,7 +179,7 @@ void TargetDetector::Search(const std::vector<TargetModel>& models, const cv::Ma
             continue;
         }
         cursor_ = (index + 1) % n;
-        tryTarget(static_cast<int>(index));
+        tryTarget(static_cast<int>(index), true);
     }
 }
 
