@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
@@ -71,12 +72,13 @@ std::vector<Frame> RenderAll(const FootagePath& path, std::vector<TargetEntry>& 
     return frames;
 }
 
-std::vector<TargetEntry> ForeignCovers(int count) {
+std::vector<TargetEntry> ForeignCovers(int count, cv::Size size = {480, 640}) {
     std::vector<TargetEntry> entries;
     for (int i = 0; i < count; ++i) {
         TargetEntry entry;
         entry.name = "other" + std::to_string(i);
-        entry.pixels = ToFrame(i % 3 == 2 ? MakePageImage(100 + i) : MakeCoverImage(100 + i));
+        entry.pixels =
+            ToFrame(i % 3 == 2 ? MakePageImage(100 + i, size) : MakeCoverImage(100 + i, size));
         entries.push_back(std::move(entry));
     }
     return entries;
@@ -281,6 +283,66 @@ void BM_FootageQualityUnsmoothed(benchmark::State& state) {
     FootageQuality(state, 0);
 }
 BENCHMARK(BM_FootageQualityUnsmoothed)->Unit(benchmark::kSecond)->Iterations(1);
+
+// A cover among N targets (the others smaller generated covers and pages) with the default
+// budget, from an empty view: frames until it is reported and the time of those frames.
+void BM_RecognizeOneOf(benchmark::State& state) {
+    cv::setNumThreads(1);
+    std::vector<TargetEntry> targets;
+    const std::vector<Frame> frames = RenderAll(MovingOverCover(), targets);
+    const std::vector<TargetEntry> others =
+        ForeignCovers(static_cast<int>(state.range(0)) - 1, {240, 320});
+    targets.insert(targets.begin(), others.begin(), others.end());
+    TrackerSettings settings;
+    settings.foundFrames = 1;
+    Tracker tracker(settings);
+    std::string error;
+    tracker.SetTargets(targets, error);
+    std::vector<double> counts;
+    std::vector<double> ms;
+    long long start = 0;
+    for (auto _ : state) {
+        tracker.Reset();
+        int k = 0;
+        for (; k < 60; ++k) {
+            const auto& reports =
+                tracker.ProcessFrame(frames[(start + k) % frames.size()], k / 30.0);
+            ms.push_back(tracker.LastStats().totalMs);
+            if (reports.back().tracked) {
+                break;
+            }
+        }
+        counts.push_back(k + 1);
+        start += 13;
+    }
+    state.counters["median_frames"] = Median(counts);
+    state.counters["median_frame_ms"] = Median(ms);
+}
+BENCHMARK(BM_RecognizeOneOf)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+
+// SetTargets of 1,000 targets whose features are in the cache already.
+void BM_LoadCachedModels(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const std::vector<TargetEntry> targets =
+        ForeignCovers(static_cast<int>(state.range(0)), {240, 320});
+    TrackerSettings settings;
+    settings.cacheDir = std::filesystem::temp_directory_path() / "folio_bench_model_cache";
+    std::filesystem::remove_all(settings.cacheDir);
+    std::string error;
+    Tracker(settings).SetTargets(targets, error);
+    for (auto _ : state) {
+        Tracker tracker(settings);
+        tracker.SetTargets(targets, error);
+        benchmark::DoNotOptimize(tracker.Reports().size());
+    }
+    std::filesystem::remove_all(settings.cacheDir);
+}
+BENCHMARK(BM_LoadCachedModels)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Real photographs (OpenCV's sample data) as pages at random poses, beside plain ORB and AKAZE
 // pipelines on the same frames; prints the table. FOLIO_PHOTO_FRAMES sets the number of frames.

@@ -1,5 +1,6 @@
-// One index over the binary descriptors of every target, so that recognition asks "which targets
-// does this frame look like" once instead of matching the frame against each target in turn.
+// One index over the binary descriptors of every target (an even sample of at most 800 each), so
+// that recognition asks "which targets does this frame look like" once instead of matching the
+// frame against each target in turn. Keys grow with the index so that buckets stay small.
 // Locality-sensitive hashing on fixed bit subsets: every key draws the same bits on every
 // machine, so votes and hence file runs repeat exactly.
 #pragma once
@@ -17,21 +18,25 @@ public:
     void Build(const std::vector<const cv::Mat*>& targets);
     bool Empty() const { return owner_.empty(); }
 
-    // Adds to votes[t] one vote per query row whose nearest indexed descriptor belongs to target t
-    // and is clearly nearer than the nearest of any other target. `votes` is resized to the
-    // number of targets and cleared first.
+    // Adds to votes[t] one vote per query row (an even sample of at most 500) whose nearest indexed
+    // descriptor belongs to target t and is clearly nearer than the nearest of any other target.
+    // `votes` is resized to the number of targets and cleared first.
     void Vote(const cv::Mat& query, std::vector<int>& votes) const;
 
 private:
     static constexpr int kTables = 12;
-    static constexpr int kKeyBits = 14;
+    static constexpr int kMaxKeyBits = 20;
     struct Table {
-        std::array<std::uint16_t, kKeyBits> bits{};
+        int keyBits = 0;
+        std::array<std::uint16_t, kMaxKeyBits> bits{};
         // Rows of bucket k: rows[start[k] .. start[k + 1]).
         std::vector<std::uint32_t> start;
         std::vector<std::uint32_t> rows;
     };
     static std::uint32_t Key(const Table& table, const std::uint8_t* descriptor);
+    // The same scan compiled with and without the popcount instruction.
+    void VoteRow(const std::uint8_t* descriptor, std::vector<int>& votes) const;
+    void VoteRowFast(const std::uint8_t* descriptor, std::vector<int>& votes) const;
 
     int targets_ = 0;
     cv::Mat descriptors_;

@@ -162,11 +162,11 @@ void TargetDetector::Search(const std::vector<TargetModel>& models, const cv::Ma
     }
     std::stable_sort(ranked_.begin(), ranked_.end(),
                      [&](int a, int b) { return votes_[a] > votes_[b]; });
-    for (int index : ranked_) {
+    for (std::size_t r = 0; r < ranked_.size(); ++r) {
         if (spent()) {
             return;
         }
-        tryTarget(index, false);
+        tryTarget(ranked_[r], false);
     }
     // The rest in turn: a target the index missed is still found in time.
     const std::size_t first = cursor_;
