@@ -12,6 +12,7 @@ constexpr int kMostQueries = 500;
 // Rows per bucket the key length aims at.
 constexpr int kBucketRows = 8;
 constexpr int kMinKeyBits = 12;
+constexpr std::uint32_t kCrowdedBucket = 16 * kBucketRows;
 constexpr float kRatio = 0.8f;
 constexpr int kFar = 1 << 20;
 
@@ -57,6 +58,10 @@ template <class Tables>
     int other = kFar;
     for (const auto& table : tables) {
         const std::uint32_t key = KeyOf(table, d);
+        // A crowded bucket holds a common pattern: slow to scan and no evidence for any target.
+        if (table.start[key + 1] - table.start[key] > kCrowdedBucket) {
+            continue;
+        }
         for (std::uint32_t i = table.start[key]; i < table.start[key + 1]; ++i) {
             const std::uint32_t row = table.rows[i];
             const int dist = Hamming(d, descriptors.ptr<std::uint8_t>(static_cast<int>(row)));
