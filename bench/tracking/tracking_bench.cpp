@@ -332,7 +332,8 @@ void BM_LoadCachedModels(benchmark::State& state) {
         ForeignCovers(static_cast<int>(state.range(0)), {240, 320});
     TrackerSettings settings;
     settings.cacheDir = std::filesystem::temp_directory_path() / "folio_bench_model_cache";
-    std::filesystem::remove_all(settings.cacheDir);
+    std::error_code ec;
+    std::filesystem::remove_all(settings.cacheDir, ec);
     std::string error;
     Tracker(settings).SetTargets(targets, error);
     for (auto _ : state) {
@@ -340,9 +341,9 @@ void BM_LoadCachedModels(benchmark::State& state) {
         tracker.SetTargets(targets, error);
         benchmark::DoNotOptimize(tracker.Reports().size());
     }
-    std::filesystem::remove_all(settings.cacheDir);
+    std::filesystem::remove_all(settings.cacheDir, ec);
 }
-BENCHMARK(BM_LoadCachedModels)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadCachedModels)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Real photographs (OpenCV's sample data) as pages at random poses, beside plain ORB and AKAZE
 // pipelines on the same frames; prints the table. FOLIO_PHOTO_FRAMES sets the number of frames.
