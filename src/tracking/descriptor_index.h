@@ -17,6 +17,7 @@ public:
     // One descriptor matrix (CV_8U, 32 columns) per target; empty ones contribute nothing.
     void Build(const std::vector<const cv::Mat*>& targets);
     bool Empty() const { return owner_.empty(); }
+    int Targets() const { return targets_; }
 
     // Adds to votes[t] one vote per query row (an even sample of at most 500) whose nearest indexed
     // descriptor belongs to target t and is clearly nearer than the nearest of any other target.

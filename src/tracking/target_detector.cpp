@@ -119,6 +119,9 @@ void TargetDetector::Search(const std::vector<TargetModel>& models, const cv::Ma
     const Clock::time_point start = Clock::now();
     found.clear();
     searched = 0;
+    if (index_.Targets() != static_cast<int>(models.size())) {
+        SetModels(models); // never told: index them now
+    }
     extractor_.Extract(gray, mask, frame_);
     SampleRows(static_cast<int>(frame_.keypoints.size()), sample_);
     const std::size_t n = models.size();
