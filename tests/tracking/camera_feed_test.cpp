@@ -20,8 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Ten frames looking straight down from 0.3 m at a 0.15 m wide cover.
-fs::path Footage() {
-    const fs::path dir = fs::path(::testing::TempDir()) / "camera_feed";
+// Each test its own folder: ctest runs them side by side.
+fs::path Footage(const std::string& name) {
+    const fs::path dir = fs::path(::testing::TempDir()) / ("camera_feed_" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     cv::imwrite((dir / "cover.png").string(), tracking::MakeCoverImage(9));
@@ -76,7 +77,7 @@ FeedRun TrackFeed(const fs::path& dir, tracking::TrackerSettings settings) {
 }
 
 TEST(CameraFeedTest, PosesInMetresFacingTheCamera) {
-    const FeedRun run = TrackFeed(Footage(), {});
+    const FeedRun run = TrackFeed(Footage("plain"), {});
     ASSERT_TRUE(run.tracked);
     ASSERT_TRUE(run.pose.has_value());
     const TargetPose& p = *run.pose;
@@ -97,7 +98,7 @@ TEST(CameraFeedTest, ACalibrationChangesTheIntrinsicsAndTheDistance) {
     tracking::TrackerSettings settings;
     // The same lens calibrated at twice the resolution with a longer focal.
     settings.calibration = tracking::CameraModel{1385.6, 1385.6, 639.5, 479.5, 1280, 960};
-    const FeedRun run = TrackFeed(Footage(), settings);
+    const FeedRun run = TrackFeed(Footage("calibrated"), settings);
     ASSERT_TRUE(run.pose.has_value());
     ASSERT_TRUE(run.camera.has_value());
     EXPECT_NEAR(run.camera->fx, 692.8, 0.01);
