@@ -27,7 +27,6 @@ struct RunOptions {
     std::string camera;
     std::string audioOut;                            // WAV file of the mixed sound
     size_t maxFileBytes = scene_data::kMaxJsonBytes; // of one scene, template or settings file
-    std::string audioOut; // WAV file of the mixed sound
     std::string calibration;
     bool help = false;
 };
