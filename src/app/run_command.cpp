@@ -8,6 +8,9 @@
 #include "media/session_media.h"
 #include "platform/engine/world.h"
 #include "scene_data/book.h"
+#ifdef FOLIO_HAS_UI
+#include "ui/pointer_input.h"
+#endif
 
 #include <chrono>
 #include <memory>
@@ -20,6 +23,8 @@ namespace {
 
 constexpr double kDefaultLimit = 600; // seconds of book time without a script or --until
 constexpr double kTimeSlack = 1e-9;
+// The screen a pointer lands on when nothing is drawn: the canvases' reference resolution.
+constexpr int kScreenWidth = 1080, kScreenHeight = 1920;
 
 bool LoadScript(const RunOptions& o, scene_data::Book& book, SessionScript& script,
                 std::ostream& err) {
@@ -97,6 +102,17 @@ private:
             err << "folio: " << error << '\n';
             return 2;
         }
+#ifdef FOLIO_HAS_UI
+        if (runner) {
+            pointer = std::make_unique<ui::PointerInput>(*world, kScreenWidth, kScreenHeight);
+            runner->pointerInput = [this](bool down, double x, double y) {
+                if (down)
+                    pointer->Down(float(x), float(y));
+                else
+                    pointer->Up(float(x), float(y));
+            };
+        }
+#endif
         InstallHooks();
         if (!world->SceneLoader().LoadNow(book->startScene, error)) {
             err << "folio: " << error << '\n';
@@ -209,6 +225,9 @@ private:
     std::unique_ptr<World> world;
     std::optional<SessionRunner> runner;
     std::unique_ptr<media::SessionMedia> media;
+#ifdef FOLIO_HAS_UI
+    std::unique_ptr<ui::PointerInput> pointer;
+#endif
     bool sceneError = false;
 };
 
