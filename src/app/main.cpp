@@ -7,6 +7,9 @@
 #ifdef FOLIO_HAS_TRACKING_COMMANDS
 #include "tracking/commands.h"
 #endif
+#ifdef FOLIO_HAS_WINDOW
+#include "window/play_command.h"
+#endif
 
 #include <functional>
 #include <iostream>
@@ -32,6 +35,11 @@ std::vector<Subcommand> Subcommands() {
         {"types", "list the registered types, or one type's fields, events and methods",
          [](const Args& a) { return folio::app::TypesCommand(a, std::cout, std::cerr); }},
     };
+#ifdef FOLIO_HAS_WINDOW
+    s.push_back(
+        {"play", "play a book in a window in real time, with mouse and keys",
+         [](const Args& a) { return folio::window::PlayCommand(a, std::cout, std::cerr); }});
+#endif
 #ifdef FOLIO_HAS_REMOTE_COMMANDS
     s.push_back({"pack", "check and build scene packages and their catalogue",
                  [](const Args& a) { return folio::app::PackCommand(a); }});
