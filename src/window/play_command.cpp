@@ -15,6 +15,12 @@
 #include "window/key_inputs.h"
 #include "window/window.h"
 
+// Sound and video playback come with the media system when it is built.
+#if __has_include("media/live_media.h")
+#include "media/live_media.h"
+#define FOLIO_PLAY_MEDIA 1
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -172,6 +178,7 @@ private:
             world->pollers.push_back([this] { remote->Poll(); });
         }
         scene_data::RegisterScenes(*world, *book);
+        StartMedia();
         InstallHooks();
         if (!world->SceneLoader().LoadNow(book->startScene, error)) {
             err << "folio play: " << error << '\n';
@@ -181,6 +188,18 @@ private:
         Loop();
         Shutdown();
         return sceneError ? 2 : 0;
+    }
+
+    void StartMedia() {
+#ifdef FOLIO_PLAY_MEDIA
+        media = std::make_unique<media::LiveMedia>(*world);
+        media->onError = [this](const std::string& line) { err << "folio play: " << line << '\n'; };
+        std::string error;
+        media::LiveMedia* m = media.get();
+        if (!window.OpenAudio(
+                m->Rate(), 2, [m](float* out, int frames) { m->Pull(out, frames); }, error))
+            err << "folio play: no sound: " << error << '\n';
+#endif
     }
 
     bool MakeRenderer(int w, int h, std::string& error) {
@@ -277,6 +296,9 @@ private:
             double dt = std::chrono::duration<double>(now - last).count();
             last = now;
             world->Step(std::clamp(dt, 1e-4, kMaxFrameTime));
+#ifdef FOLIO_PLAY_MEDIA
+            media->AfterFrame();
+#endif
             renderer->Render(WorldView(*world));
             frame = renderer->Pixels();
             auto drawn = Clock::now();
@@ -328,6 +350,7 @@ private:
     }
 
     void Shutdown() {
+        window.CloseAudio(); // the device's thread pulls from the media until it stops
         world->inputPhase = nullptr;
         world->endOfFrame = nullptr;
         world->DestroyAllScenes();
@@ -340,6 +363,9 @@ private:
         }
         picker.reset();
         renderer.reset();
+#ifdef FOLIO_PLAY_MEDIA
+        media.reset();
+#endif
         keys.reset();
         layer.reset();
         pointer.reset();
@@ -356,6 +382,9 @@ private:
     std::function<void()> camera;
     std::unique_ptr<World> world;
     std::unique_ptr<render::Renderer> renderer;
+#ifdef FOLIO_PLAY_MEDIA
+    std::unique_ptr<media::LiveMedia> media;
+#endif
     std::unique_ptr<ui::RayPicker> picker;
     std::unique_ptr<ui::PointerInput> pointer;
     std::unique_ptr<ui::CanvasLayer> layer;

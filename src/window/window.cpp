@@ -139,6 +139,12 @@ void PullAudio(void* user, Uint8* stream, int bytes) {
 
 } // namespace
 
+void Window::CloseAudio() {
+    if (sdl->audio)
+        SDL_CloseAudioDevice(sdl->audio);
+    sdl->audio = 0;
+}
+
 bool Window::OpenAudio(int rate, int channels, std::function<void(float*, int)> fill,
                        std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

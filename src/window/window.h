@@ -43,6 +43,7 @@ public:
     // default audio device; false with `error` set when there is none.
     bool OpenAudio(int rate, int channels, std::function<void(float*, int frames)> fill,
                    std::string& error);
+    void CloseAudio();
 
     struct Sdl;
 
