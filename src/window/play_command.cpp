@@ -342,8 +342,8 @@ private:
             return;
         }
         std::string error;
-        if (!render::WritePng(options.screenshot, frame.data(), renderer->Width(),
-                              renderer->Height(), error))
+        if (!render::WritePng(options.screenshot, renderer->Width(), renderer->Height(),
+                              frame.data(), error))
             err << "folio play: " << options.screenshot << ": " << error << '\n';
         else
             tracer.Note("screenshot", options.screenshot);
