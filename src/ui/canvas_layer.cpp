@@ -30,6 +30,13 @@ void CanvasLayer::Attach(render::Renderer& renderer) {
     };
 }
 
+void ScreenUi::Attach(render::Renderer& renderer) {
+    layer.Attach(renderer);
+    picker = std::make_unique<RayPicker>(world, renderer);
+    pointer.SetScreen(renderer.Width(), renderer.Height());
+    pointer.SetPicker(picker.get());
+}
+
 namespace {
 
 // The collider's box in its object's space: its own size, else the shape it draws.

@@ -6,6 +6,8 @@
 #include "ui/canvas_painter.h"
 #include "ui/pointer_input.h"
 
+#include <memory>
+
 namespace folio::ui {
 
 class CanvasLayer : public render::CanvasPass {
@@ -31,6 +33,22 @@ public:
 private:
     World& world;
     const render::Renderer& renderer;
+};
+
+// What a drawn run needs of the canvases: the layer on the renderer, the pointer at its picture's
+// size, and the camera ray into the colliders.
+class ScreenUi {
+public:
+    explicit ScreenUi(World& world) : world(world), pointer(world, 1080, 1920), layer(&pointer) {}
+    // Again after the renderer is made anew (a resized window).
+    void Attach(render::Renderer& renderer);
+    PointerInput& Pointer() { return pointer; }
+
+private:
+    World& world;
+    PointerInput pointer;
+    CanvasLayer layer;
+    std::unique_ptr<RayPicker> picker;
 };
 
 } // namespace folio::ui

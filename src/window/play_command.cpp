@@ -156,8 +156,7 @@ public:
 private:
     int Run() {
         world = std::make_unique<World>(1.0 / 60.0);
-        pointer = std::make_unique<ui::PointerInput>(*world, window.Width(), window.Height());
-        layer = std::make_unique<ui::CanvasLayer>(pointer.get());
+        screen = std::make_unique<ui::ScreenUi>(*world);
         keys = std::make_unique<KeyInputs>(*world);
         Configure();
         std::string error;
@@ -207,10 +206,7 @@ private:
         if (!renderer)
             return false;
         renderer->onError = [this](const std::string& m) { err << "folio play: " << m << '\n'; };
-        layer->Attach(*renderer);
-        picker = std::make_unique<ui::RayPicker>(*world, *renderer);
-        pointer->SetScreen(w, h);
-        pointer->SetPicker(picker.get());
+        screen->Attach(*renderer);
         return true;
     }
 
@@ -247,9 +243,9 @@ private:
     void Apply(const InputEvent& e) {
         // The picture is drawn at the window's size, so window pixels are picture pixels.
         if (e.kind == InputEvent::PointerDown)
-            pointer->Down(e.x, e.y);
+            screen->Pointer().Down(e.x, e.y);
         else if (e.kind == InputEvent::PointerUp)
-            pointer->Up(e.x, e.y);
+            screen->Pointer().Up(e.x, e.y);
         else if (e.kind == InputEvent::KeyDown || e.kind == InputEvent::KeyUp)
             keys->Key(e.key, e.kind == InputEvent::KeyDown);
     }
@@ -361,14 +357,12 @@ private:
             if (!world->Prefs().Save(&error))
                 err << "folio play: " << options.run.prefs << ": " << error << '\n';
         }
-        picker.reset();
         renderer.reset();
 #ifdef FOLIO_PLAY_MEDIA
         media.reset();
 #endif
         keys.reset();
-        layer.reset();
-        pointer.reset();
+        screen.reset();
         world.reset();
     }
 
@@ -385,9 +379,7 @@ private:
 #ifdef FOLIO_PLAY_MEDIA
     std::unique_ptr<media::LiveMedia> media;
 #endif
-    std::unique_ptr<ui::RayPicker> picker;
-    std::unique_ptr<ui::PointerInput> pointer;
-    std::unique_ptr<ui::CanvasLayer> layer;
+    std::unique_ptr<ui::ScreenUi> screen;
     std::unique_ptr<KeyInputs> keys;
     std::vector<InputEvent> pending;
     std::vector<uint8_t> frame;
