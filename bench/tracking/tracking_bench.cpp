@@ -3,13 +3,18 @@
 #include "tracking/cv_image.h"
 #include "tracking/footage_evaluation.h"
 #include "tracking/footage_renderer.h"
+#include "tracking/photo_evaluation.h"
 #include "tracking/procedural_image.h"
 #include "tracking/tracker.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 
 namespace folio::tracking {
 namespace {
@@ -67,12 +72,13 @@ std::vector<Frame> RenderAll(const FootagePath& path, std::vector<TargetEntry>& 
     return frames;
 }
 
-std::vector<TargetEntry> ForeignCovers(int count) {
+std::vector<TargetEntry> ForeignCovers(int count, cv::Size size = {480, 640}) {
     std::vector<TargetEntry> entries;
     for (int i = 0; i < count; ++i) {
         TargetEntry entry;
         entry.name = "other" + std::to_string(i);
-        entry.pixels = ToFrame(i % 3 == 2 ? MakePageImage(100 + i) : MakeCoverImage(100 + i));
+        entry.pixels =
+            ToFrame(i % 3 == 2 ? MakePageImage(100 + i, size) : MakeCoverImage(100 + i, size));
         entries.push_back(std::move(entry));
     }
     return entries;
@@ -277,6 +283,113 @@ void BM_FootageQualityUnsmoothed(benchmark::State& state) {
     FootageQuality(state, 0);
 }
 BENCHMARK(BM_FootageQualityUnsmoothed)->Unit(benchmark::kSecond)->Iterations(1);
+
+// A cover among N targets (the others smaller generated covers and pages) with the default
+// budget, from an empty view: frames until it is reported and the time of those frames.
+void BM_RecognizeOneOf(benchmark::State& state) {
+    cv::setNumThreads(1);
+    std::vector<TargetEntry> targets;
+    const std::vector<Frame> frames = RenderAll(MovingOverCover(), targets);
+    const std::vector<TargetEntry> others =
+        ForeignCovers(static_cast<int>(state.range(0)) - 1, {240, 320});
+    targets.insert(targets.begin(), others.begin(), others.end());
+    TrackerSettings settings;
+    settings.foundFrames = 1;
+    Tracker tracker(settings);
+    std::string error;
+    tracker.SetTargets(targets, error);
+    std::vector<double> counts;
+    std::vector<double> ms;
+    long long start = 0;
+    for (auto _ : state) {
+        tracker.Reset();
+        int k = 0;
+        for (; k < 60; ++k) {
+            const auto& reports =
+                tracker.ProcessFrame(frames[(start + k) % frames.size()], k / 30.0);
+            ms.push_back(tracker.LastStats().totalMs);
+            if (reports.back().tracked) {
+                break;
+            }
+        }
+        counts.push_back(k + 1);
+        start += 13;
+    }
+    state.counters["median_frames"] = Median(counts);
+    state.counters["median_frame_ms"] = Median(ms);
+}
+BENCHMARK(BM_RecognizeOneOf)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+
+// SetTargets of 1,000 targets whose features are in the cache already.
+void BM_LoadCachedModels(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const std::vector<TargetEntry> targets =
+        ForeignCovers(static_cast<int>(state.range(0)), {240, 320});
+    TrackerSettings settings;
+    settings.cacheDir = std::filesystem::temp_directory_path() / "folio_bench_model_cache";
+    std::error_code ec;
+    std::filesystem::remove_all(settings.cacheDir, ec);
+    std::string error;
+    Tracker(settings).SetTargets(targets, error);
+    for (auto _ : state) {
+        Tracker tracker(settings);
+        tracker.SetTargets(targets, error);
+        benchmark::DoNotOptimize(tracker.Reports().size());
+    }
+    std::filesystem::remove_all(settings.cacheDir, ec);
+}
+BENCHMARK(BM_LoadCachedModels)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Real photographs (OpenCV's sample data) as pages at random poses, beside plain ORB and AKAZE
+// pipelines on the same frames; prints the table. FOLIO_PHOTO_FRAMES sets the number of frames.
+void BM_PhotoRecognition(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const char* env = std::getenv("FOLIO_PHOTO_FRAMES");
+    const int count = env != nullptr ? std::max(8, std::atoi(env)) : 400;
+    PhotoSet set;
+    std::string error;
+    if (!MakePhotoSet("/usr/share/doc/opencv-doc/examples/data", count, 17, set, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    if (const char* dump = std::getenv("FOLIO_PHOTO_DUMP")) {
+        for (std::size_t i = 0; i < set.frames.size() && i < 16; ++i) {
+            cv::imwrite(std::string(dump) + "/photo_" + std::to_string(i) + ".png",
+                        set.frames[i].image);
+        }
+    }
+    if (std::getenv("FOLIO_PHOTO_DEBUG") != nullptr) {
+        const PhotoDetector folio = TrackerPhotoDetector(set);
+        for (std::size_t i = 0; i < set.frames.size(); ++i) {
+            const PhotoFrame& f = set.frames[i];
+            const PhotoAnswer a = folio(f.image);
+            std::printf("%zu target %d tilt %.0f share %.2f clutter %d hand %d -> %d\n", i,
+                        f.target, f.tilt, f.widthShare, f.clutter, f.hand, a.target);
+        }
+        state.SkipWithError("listed the frames only");
+        return;
+    }
+    std::vector<PhotoScore> scores;
+    for (auto _ : state) {
+        scores = {ScorePhotos(set, TrackerPhotoDetector(set))};
+        if (std::getenv("FOLIO_PHOTO_NO_BASELINES") == nullptr) {
+            scores.push_back(ScorePhotos(set, BaselinePhotoDetector(set, "ORB")));
+            scores.push_back(ScorePhotos(set, BaselinePhotoDetector(set, "AKAZE")));
+        }
+    }
+    std::printf("%s", PhotoTable({"Folio", "ORB", "AKAZE"}, scores).c_str());
+    state.counters["detected_pct"] = 100 * scores[0].Group("all").Rate();
+    state.counters["tilt45_60_pct"] = 100 * scores[0].Group("tilt 45-60").Rate();
+    state.counters["clutter_pct"] = 100 * scores[0].Group("clutter").Rate();
+    state.counters["corner_err_px"] = scores[0].medianCornerError;
+    state.counters["false_reports"] = scores[0].falseReports;
+}
+BENCHMARK(BM_PhotoRecognition)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 } // namespace folio::tracking

@@ -106,8 +106,10 @@ void CameraFeed::RefreshTargets() {
 void CameraFeed::LoseAll() {
     tracker.Reset();
     for (auto& w : watched)
-        if (ImageTarget* t = w.target.Get())
+        if (ImageTarget* t = w.target.Get()) {
+            t->SetPose(std::nullopt);
             t->SetTracked(false);
+        }
 }
 
 void CameraFeed::InputPhase() {
@@ -129,6 +131,7 @@ void CameraFeed::InputPhase() {
             if (!source->Next(frame, nextTime)) {
                 ended = true;
                 LoseAll();
+                world.SetTrackedCamera(std::nullopt);
                 return;
             }
             havePending = true;
@@ -148,26 +151,22 @@ void CameraFeed::InputPhase() {
 }
 
 void CameraFeed::Apply(const std::vector<tracking::TargetReport>& reports) {
-    Camera* camera = Camera::Main(world);
+    const tracking::CameraModel& c = tracker.Camera();
+    world.SetTrackedCamera(CameraIntrinsics{static_cast<float>(c.fx), static_cast<float>(c.fy),
+                                            static_cast<float>(c.cx), static_cast<float>(c.cy),
+                                            c.width, c.height});
     for (size_t i = 0; i < reports.size() && i < watched.size(); ++i) {
         const auto& r = reports[i];
         ImageTarget* target = watched[i].target.Get();
         if (!target)
             continue;
         if (r.tracked) {
-            // The pose is in the camera's frame: place the target relative to the camera.
-            Vector3 p{r.pose.position[0], r.pose.position[1], r.pose.position[2]};
-            Quaternion q{r.pose.rotation[0], r.pose.rotation[1], r.pose.rotation[2],
-                         r.pose.rotation[3]};
-            GameObject& o = target->Object();
-            if (camera) {
-                GameObject& c = camera->Object();
-                o.SetPosition(c.Position() + c.Rotation() * p);
-                o.SetRotation(c.Rotation() * q);
-            } else {
-                o.SetPosition(p);
-                o.SetRotation(q);
-            }
+            // Camera space and the target's axes are the same on both sides; only the types differ.
+            target->SetPose(TargetPose{
+                {r.pose.position[0], r.pose.position[1], r.pose.position[2]},
+                {r.pose.rotation[0], r.pose.rotation[1], r.pose.rotation[2], r.pose.rotation[3]}});
+        } else {
+            target->SetPose(std::nullopt);
         }
         target->SetTracked(r.tracked);
         for (size_t b = 0; b < watched[i].buttons.size() && b < r.buttonsPressed.size(); ++b)

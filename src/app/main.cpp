@@ -7,6 +7,9 @@
 #ifdef FOLIO_HAS_TRACKING_COMMANDS
 #include "tracking/commands.h"
 #endif
+#ifdef FOLIO_HAS_WINDOW
+#include "window/play_command.h"
+#endif
 
 #include <functional>
 #include <iostream>
@@ -34,6 +37,11 @@ std::vector<Subcommand> Subcommands() {
         {"cache", "show or clear what the content cache keeps for a book",
          [](const Args& a) { return folio::app::CacheCommand(a, std::cout, std::cerr); }},
     };
+#ifdef FOLIO_HAS_WINDOW
+    s.push_back(
+        {"play", "play a book in a window in real time, with mouse and keys",
+         [](const Args& a) { return folio::window::PlayCommand(a, std::cout, std::cerr); }});
+#endif
 #ifdef FOLIO_HAS_REMOTE_COMMANDS
     s.push_back({"pack", "check and build scene packages and their catalogue",
                  [](const Args& a) { return folio::app::PackCommand(a); }});

@@ -43,6 +43,9 @@ options:
                      `expect pixel` and `expect bounds`)
   --record FILE.mp4  write the drawn frames as a video at 1/dt frames per second
                      (implies --render, 1280x720 unless given)
+  --calibration FILE the camera's intrinsics for --camera, OpenCV's YAML camera model
+                     (camera_matrix, image_width, image_height); without it a 60 degree
+                     horizontal view with the principal point at the picture's centre
   -h, --help         this help
 
 Faults of a remote scene that does not build are printed as `file:line: json-path:
@@ -223,6 +226,8 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::s
         {"--render", [&](const std::string& v,
                          std::string&) { return ParseSize(v, o.renderWidth, o.renderHeight); }},
         {"--record", [&](const std::string& v, std::string&) { return !(o.record = v).empty(); }},
+        {"--calibration",
+         [&](const std::string& v, std::string&) { return !(o.calibration = v).empty(); }},
     };
     if (!Walk(args, valued, o.help, o.book, error))
         return false;

@@ -12,6 +12,9 @@
 #include "render/renderer.h"
 #include "render/video_recorder.h"
 #include "scene_data/book.h"
+#ifdef FOLIO_HAS_UI
+#include "ui/pointer_input.h"
+#endif
 
 #include <chrono>
 #include <memory>
@@ -24,6 +27,8 @@ namespace {
 
 constexpr double kDefaultLimit = 600; // seconds of book time without a script or --until
 constexpr double kTimeSlack = 1e-9;
+// The screen a pointer lands on when nothing is drawn: the canvases' reference resolution.
+constexpr int kScreenWidth = 1080, kScreenHeight = 1920;
 
 bool LoadScript(const RunOptions& o, scene_data::Book& book, SessionScript& script,
                 std::ostream& err) {
@@ -104,6 +109,17 @@ private:
         }
         if (options.renderWidth > 0 && !StartRendering())
             return 2;
+#ifdef FOLIO_HAS_UI
+        if (runner) {
+            pointer = std::make_unique<ui::PointerInput>(*world, kScreenWidth, kScreenHeight);
+            runner->pointerInput = [this](bool down, double x, double y) {
+                if (down)
+                    pointer->Down(float(x), float(y));
+                else
+                    pointer->Up(float(x), float(y));
+            };
+        }
+#endif
         InstallHooks();
         if (!world->SceneLoader().LoadNow(book->startScene, error)) {
             err << "folio: " << error << '\n';
@@ -277,6 +293,9 @@ private:
     std::unique_ptr<render::Renderer> renderer;
     std::unique_ptr<render::VideoRecorder> recorder;
     CameraBackground background;
+#ifdef FOLIO_HAS_UI
+    std::unique_ptr<ui::PointerInput> pointer;
+#endif
     bool sceneError = false;
     bool renderError = false;
     bool recordError = false;

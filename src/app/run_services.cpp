@@ -60,9 +60,18 @@ std::unique_ptr<RemoteContent> CreateRemoteContent(const scene_data::Book& book,
 std::function<void()> CreateCameraFeed(const scene_data::Book&, const RunOptions& options,
                                        World& world, std::string& error,
                                        std::function<void(const tracking::Frame&)> onPicture) {
-    if (options.camera.empty())
+    if (options.camera.empty()) {
+        if (!options.calibration.empty())
+            error = "--calibration needs --camera";
         return {};
+    }
     tracking::TrackerSettings settings;
+    if (!options.calibration.empty()) {
+        tracking::CameraModel calibration;
+        if (!tracking::ReadCalibration(options.calibration, calibration, error))
+            return {};
+        settings.calibration = calibration;
+    }
     if (!options.cacheDir.empty())
         settings.cacheDir = std::filesystem::path(options.cacheDir) / "targets";
     auto feed = std::make_shared<CameraFeed>(world, options.camera, std::move(settings));

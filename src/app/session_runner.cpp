@@ -180,6 +180,14 @@ bool SessionRunner::RunInput(const SessionCommand& c, std::string& error) {
         PointerUp(world, nullptr);
         return true;
     }
+    if (c.kind == CommandKind::Pointer) {
+        if (!pointerInput) {
+            error = "pointer needs the canvas layout, which this build lacks";
+            return false;
+        }
+        pointerInput(c.pointerDown, c.x, c.y);
+        return true;
+    }
     GameObject* o = world.Find(c.path);
     if (!o) {
         error = NoObject(world, c.path);

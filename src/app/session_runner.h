@@ -6,6 +6,7 @@
 #include "app/tracer.h"
 #include "platform/engine/world.h"
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ public:
     int Failures() const { return failures; }
     // 2 after bad input, 1 after a failed check, else 0.
     int ExitCode() const { return aborted ? 2 : failures ? 1 : 0; }
+
+    // `pointer down|up X Y`: the host's hit test through what is drawn (true: down).
+    std::function<void(bool down, double x, double y)> pointerInput;
 
 private:
     int64_t DueFrame(const SessionCommand& c) const;

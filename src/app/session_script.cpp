@@ -235,6 +235,8 @@ private:
         }
         if (word == "reach")
             return ParseReach(c);
+        if (word == "pointer")
+            return ParsePointer(c);
         if (word == "set")
             return ParseSet(c);
         if (word == "call")
@@ -301,6 +303,28 @@ private:
         else
             c.path = Path();
         Done();
+    }
+
+    void ParsePointer(SessionCommand& c) {
+        c.kind = CommandKind::Pointer;
+        std::string half = Next("down or up");
+        if (half != "down" && half != "up")
+            throw LineError("expected down or up, got " + half);
+        c.pointerDown = half == "down";
+        c.x = Coordinate(Next("x"));
+        c.y = Coordinate(Next("y"));
+        Done();
+    }
+    static double Coordinate(const std::string& s) {
+        size_t used = 0;
+        double v = NAN;
+        try {
+            v = std::stod(s, &used);
+        } catch (const std::exception&) {
+        }
+        if (used != s.size() || !std::isfinite(v) || std::fabs(v) > 1e6)
+            throw LineError("expected a screen coordinate in pixels, got " + s);
+        return v;
     }
 
     void ParseReach(SessionCommand& c) {

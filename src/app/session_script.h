@@ -29,6 +29,7 @@ enum class CommandKind {
     PointerDown,
     PointerUp,
     Reach,
+    Pointer,
     Set,
     Call,
     Activate,
@@ -88,6 +89,8 @@ struct SessionCommand {
     bool hasPose = false; // found … pose X Y Z RX RY RZ
     Vector3 posePosition;
     Vector3 poseEuler;
+    bool pointerDown = false; // pointer: down or up at (x, y) screen pixels
+    double x = 0, y = 0;
 
     bool IsCheck() const { return kind >= CommandKind::ExpectExists; }
     bool NeedsPicture() const { return kind >= CommandKind::Screenshot; }

@@ -4,6 +4,8 @@
 #include "scene_data/node_index.h"
 #include "scene_data/suggest.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <string_view>
 
@@ -182,6 +184,8 @@ void TreeReader::ReadObject(const Json& j, const std::string& where, TemplateNod
                 issues.Error(file, at, "expected bool, got " + JsonKind(value));
         } else if (key == "position" || key == "rotation" || key == "scale") {
             ReadTransform(value, at, out, key);
+        } else if (key == "rect") {
+            ReadRect(value, at, out.rect);
         } else if (key == "components") {
             if (!value.is_array()) {
                 issues.Error(file, at, "expected array of components, got " + JsonKind(value));
@@ -216,6 +220,36 @@ void TreeReader::ReadTransform(const Json& j, const std::string& where, Template
         out.rotation = Quaternion::Euler(x);
     else
         out.scale = x;
+}
+
+void TreeReader::ReadRect(const Json& j, const std::string& where, RectLayout& out) {
+    if (!j.is_object()) {
+        issues.Error(file, where, "expected rect object, got " + JsonKind(j));
+        return;
+    }
+    static const std::pair<const char*, Vector2 RectLayout::*> members[] = {
+        {"anchorMin", &RectLayout::anchorMin},
+        {"anchorMax", &RectLayout::anchorMax},
+        {"pivot", &RectLayout::pivot},
+        {"position", &RectLayout::position},
+        {"size", &RectLayout::size}};
+    for (auto& [key, value] : j.items()) {
+        std::string at = JoinPath(where, key);
+        auto* member = std::find_if(std::begin(members), std::end(members),
+                                    [&](auto& m) { return key == m.first; });
+        if (member == std::end(members)) {
+            issues.Error(file, at, "unknown key " + key);
+            continue;
+        }
+        bool pair = value.is_array() && value.size() == 2;
+        for (size_t i = 0; pair && i < 2; ++i)
+            pair = value[i].is_number() && std::isfinite(value[i].get<double>());
+        if (!pair) {
+            issues.Error(file, at, "expected [x, y], got " + JsonKind(value));
+            continue;
+        }
+        out.*(member->second) = {value[0].get<float>(), value[1].get<float>()};
+    }
 }
 
 void TreeReader::ReadComponent(const Json& j, const std::string& where, ComponentEntry& out) {

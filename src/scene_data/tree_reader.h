@@ -36,6 +36,7 @@ private:
 
     void ReadTransform(const Json& j, const std::string& where, TemplateNode& out,
                        const std::string& key);
+    void ReadRect(const Json& j, const std::string& where, RectLayout& out);
     void ReadComponent(const Json& j, const std::string& where, ComponentEntry& out);
     void ReadField(const TypeInfo& type, const std::string& key, const Json& j,
                    const std::string& where, ComponentEntry& out);

@@ -39,7 +39,9 @@ constexpr const char* kTrackUsage =
   --found-frames N   good frames before a target is found (default 2; 1 for a single image)
   --lost-frames N    failed frames before a target is lost (default 3)
   --max-tracked N    most targets tracked at once (default 4)
-  --budget-ms MS     detection time per frame, 0 for no limit (default 8)
+  --budget-ms MS     detection time per frame, 0 for no limit (default 8 for a camera,
+                     none for files, whose search is limited by targets tried only)
+  --budget-targets N targets verified per search, 0 for no limit (default 6)
   --smoothing S      0 (off) .. 1 (strongest), default 0.5
 Prints one JSON line per frame: {"frame":N,"time":T,"targets":[{"name":...,"corners":[[x,y],...]}]}
 with corners top-left, top-right, bottom-right, bottom-left in frame pixels.
@@ -133,6 +135,7 @@ struct TrackOptions {
     long long frames = -1;
     double fps = 30;
     bool foundGiven = false;
+    bool budgetGiven = false;
     TrackerSettings settings;
 };
 
@@ -166,6 +169,9 @@ bool ParseTrack(const std::vector<std::string>& args, TrackOptions& o, std::ostr
             ok = a.Number(arg, o.settings.maxTracked);
         } else if (arg == "--budget-ms") {
             ok = a.Number(arg, o.settings.detectBudgetMs);
+            o.budgetGiven = true;
+        } else if (arg == "--budget-targets") {
+            ok = a.Number(arg, o.settings.detectBudgetTargets);
         } else if (arg == "--smoothing") {
             ok = a.Number(arg, o.settings.smoothing);
         } else if (arg.rfind("--", 0) == 0) {
@@ -291,6 +297,10 @@ int TrackCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     if (!o.foundGiven && source->FrameCount() == 1) {
         o.settings.foundFrames = 1;
+    }
+    // A file's answer must not depend on the machine: its search budget counts targets only.
+    if (!o.budgetGiven && !source->IsLive()) {
+        o.settings.detectBudgetMs = 0;
     }
     Tracker tracker(o.settings);
     if (!tracker.SetTargets(o.targets, error)) {

@@ -10,24 +10,30 @@ namespace folio::tracking {
 struct FeatureSet {
     std::vector<cv::KeyPoint> keypoints;
     cv::Mat descriptors;
+    // Target features only: per keypoint, the cell of the image it lies in (see MatchRule).
+    std::vector<int> spots;
 };
+
+// Fills `spots` from the keypoints' positions in an image of `size`.
+void MarkSpots(FeatureSet& features, cv::Size size);
 
 // Keeps `count` keypoints, the strongest of each cell of a grid first, so that a partly hidden
 // or partly visible target still has features in view.
 void RetainSpread(std::vector<cv::KeyPoint>& keypoints, cv::Size size, int count, int grid);
 
 // Features of a target image at scales 1, 1/1.44, 1/2.07, ... down to about 120 pixels, so that
-// a frame matched over a short scale range still finds the target far away; positions in the
-// full image's pixels.
+// a frame matched over a short scale range still finds the target far away, and of views tilted
+// 45 and 60 degrees in several directions; positions in the full image's pixels.
 FeatureSet ExtractTargetFeatures(const cv::Mat& gray, int perScale = 150);
 
 class FrameFeatureExtractor {
 public:
-    explicit FrameFeatureExtractor(int features = 600);
+    explicit FrameFeatureExtractor(int features = 1000);
     void Extract(const cv::Mat& gray, const cv::Mat& mask, FeatureSet& out);
 
 private:
     cv::Ptr<cv::ORB> orb_;
+    int features_;
 };
 
 } // namespace folio::tracking

@@ -17,34 +17,43 @@ inline void Load(const std::uint8_t* p, std::uint64_t (&w)[4]) {
 }
 
 // Inlined into both scanners below, so one of them gets the popcount instruction.
-[[gnu::always_inline]] inline Nearest Scan(const std::uint8_t* q, const cv::Mat& train) {
+// `second` is the nearest of any spot other than the best's.
+[[gnu::always_inline]] inline Nearest Scan(const std::uint8_t* q, const cv::Mat& train,
+                                           const int* spots) {
     std::uint64_t a[4];
     Load(q, a);
     Nearest n;
+    int bestSpot = -1;
     for (int j = 0; j < train.rows; ++j) {
         std::uint64_t b[4];
         Load(train.ptr<std::uint8_t>(j), b);
         const int d = __builtin_popcountll(a[0] ^ b[0]) + __builtin_popcountll(a[1] ^ b[1]) +
                       __builtin_popcountll(a[2] ^ b[2]) + __builtin_popcountll(a[3] ^ b[3]);
-        if (d < n.second) {
-            if (d < n.best) {
+        if (d >= n.second) {
+            continue;
+        }
+        const int spot = spots != nullptr ? spots[j] : j;
+        if (d < n.best) {
+            if (spot != bestSpot) {
                 n.second = n.best;
-                n.best = d;
-                n.index = j;
-            } else {
-                n.second = d;
             }
+            n.best = d;
+            n.index = j;
+            bestSpot = spot;
+        } else if (spot != bestSpot) {
+            n.second = d;
         }
     }
     return n;
 }
 
-__attribute__((target("popcnt"))) Nearest ScanFast(const std::uint8_t* q, const cv::Mat& train) {
-    return Scan(q, train);
+__attribute__((target("popcnt"))) Nearest ScanFast(const std::uint8_t* q, const cv::Mat& train,
+                                                   const int* spots) {
+    return Scan(q, train, spots);
 }
 
-Nearest ScanGeneric(const std::uint8_t* q, const cv::Mat& train) {
-    return Scan(q, train);
+Nearest ScanGeneric(const std::uint8_t* q, const cv::Mat& train, const int* spots) {
+    return Scan(q, train, spots);
 }
 
 const bool kHasPopcount = __builtin_cpu_supports("popcnt");
@@ -52,7 +61,10 @@ const bool kHasPopcount = __builtin_cpu_supports("popcnt");
 void MatchRow(const cv::Mat& query, int row, const cv::Mat& train, const MatchRule& rule,
               std::vector<FeatureMatch>& matches) {
     const std::uint8_t* q = query.ptr<std::uint8_t>(row);
-    const Nearest n = kHasPopcount ? ScanFast(q, train) : ScanGeneric(q, train);
+    const int* spots = rule.spots != nullptr && static_cast<int>(rule.spots->size()) == train.rows
+                           ? rule.spots->data()
+                           : nullptr;
+    const Nearest n = kHasPopcount ? ScanFast(q, train, spots) : ScanGeneric(q, train, spots);
     if (n.index < 0 || n.best > rule.maxDistance) {
         return;
     }

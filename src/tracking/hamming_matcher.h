@@ -17,6 +17,9 @@ struct MatchRule {
     int maxDistance = 64;
     // Nearest must beat the second nearest by this ratio (Lowe's test).
     float ratio = 0.8f;
+    // Per train row, the spot of the image it describes: rows of one spot (the same point seen
+    // at several scales and tilts) do not compete in the ratio test. Null: every row its own.
+    const std::vector<int>* spots = nullptr;
 };
 
 // Appends, for each listed query row (all rows when `rows` is empty), its nearest train row if it

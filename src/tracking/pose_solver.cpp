@@ -1,7 +1,6 @@
 #include "tracking/pose_solver.h"
 
 #include <cmath>
-#include <numbers>
 #include <opencv2/calib3d.hpp>
 
 namespace folio::tracking {
@@ -44,30 +43,23 @@ std::array<float, 4> Quaternion(const cv::Matx33d& m) {
 
 } // namespace
 
-CameraIntrinsics DefaultIntrinsics(cv::Size frame, double focalLength) {
-    CameraIntrinsics camera;
-    camera.focal = focalLength > 0 ? focalLength
-                                   : 0.5 * frame.width / std::tan(30.0 * std::numbers::pi / 180.0);
-    camera.centre = {frame.width * 0.5 - 0.5, frame.height * 0.5 - 0.5};
-    return camera;
-}
-
 bool SolvePose(const std::array<cv::Point2f, 4>& corners, double width, double height,
-               const CameraIntrinsics& camera, Pose& pose) {
+               const CameraModel& camera, Pose& pose) {
     // OpenCV's frames: the target x right, y down the page, z into it; the camera x right,
     // y down, z forward.
     const double hw = width / 2;
     const double hh = height / 2;
     const std::vector<cv::Point3d> object{{-hw, -hh, 0}, {hw, -hh, 0}, {hw, hh, 0}, {-hw, hh, 0}};
     const std::vector<cv::Point2d> image(corners.begin(), corners.end());
-    const cv::Matx33d k(camera.focal, 0, camera.centre.x, 0, camera.focal, camera.centre.y, 0, 0,
-                        1);
+    const cv::Matx33d k(camera.fx, 0, camera.cx, 0, camera.fy, camera.cy, 0, 0, 1);
     cv::Vec3d rvec;
     cv::Vec3d tvec;
     try {
         if (!cv::solvePnP(object, image, k, cv::noArray(), rvec, tvec, false, cv::SOLVEPNP_IPPE)) {
             return false;
         }
+        // IPPE is exact only for a true homography; smoothed corners need the least-squares pose.
+        cv::solvePnPRefineLM(object, image, k, cv::noArray(), rvec, tvec);
     } catch (const cv::Exception&) {
         return false;
     }

@@ -17,6 +17,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kQuickSample = 100;
 constexpr float kQuickRatio = 0.75f;
 constexpr int kMinQuickVotes = 4;
+// Votes in the index that make a target worth verifying before those taken in turn.
+constexpr int kMinIndexVotes = 3;
 constexpr int kMinMatches = 12;
 constexpr int kMinInliers = 10;
 constexpr int kMinAligned = 12;
@@ -30,11 +32,12 @@ double MsSince(Clock::time_point start) {
 
 void SampleRows(int rows, std::vector<int>& sample) {
     sample.clear();
-    if (rows <= 2 * kQuickSample) {
+    const int count = std::max(kQuickSample, rows / 6);
+    if (rows <= 2 * count) {
         return;
     }
-    for (int i = 0; i < kQuickSample; ++i) {
-        sample.push_back(i * rows / kQuickSample);
+    for (int i = 0; i < count; ++i) {
+        sample.push_back(i * rows / count);
     }
 }
 
@@ -63,10 +66,11 @@ bool DetectTarget(const TargetModel& model, const FeatureSet& frame, const std::
     if (!model.valid || frame.keypoints.size() < static_cast<std::size_t>(kMinMatches)) {
         return false;
     }
-    const MatchRule rule;
+    MatchRule rule;
+    rule.spots = &model.features.spots;
     std::vector<FeatureMatch> matches;
     if (!sample.empty()) {
-        MatchRule quick;
+        MatchRule quick = rule;
         quick.ratio = kQuickRatio;
         MatchDescriptors(frame.descriptors, model.features.descriptors, sample, quick, matches);
         if (static_cast<int>(matches.size()) < kMinQuickVotes) {
@@ -96,43 +100,89 @@ bool DetectTarget(const TargetModel& model, const FeatureSet& frame, const std::
            PlausibleInFrame(model, found.homography, gray.size());
 }
 
+void TargetDetector::SetModels(const std::vector<TargetModel>& models) {
+    std::vector<const cv::Mat*> descriptors;
+    for (const TargetModel& m : models) {
+        descriptors.push_back(m.valid ? &m.features.descriptors : nullptr);
+    }
+    static const cv::Mat kNone;
+    for (const cv::Mat*& d : descriptors) {
+        d = d ? d : &kNone;
+    }
+    index_.Build(descriptors);
+    cursor_ = 0;
+}
+
 void TargetDetector::Search(const std::vector<TargetModel>& models, const cv::Mat& gray,
                             const cv::Mat& mask, const Request& request,
                             std::vector<Detection>& found, int& searched) {
     const Clock::time_point start = Clock::now();
     found.clear();
     searched = 0;
+    if (index_.Targets() != static_cast<int>(models.size())) {
+        SetModels(models); // never told: index them now
+    }
     extractor_.Extract(gray, mask, frame_);
     SampleRows(static_cast<int>(frame_.keypoints.size()), sample_);
-    const auto overBudget = [&] {
-        return request.budgetMs > 0 && searched > 0 && MsSince(start) >= request.budgetMs;
+    const std::size_t n = models.size();
+    tried_.assign(n, false);
+    const auto spent = [&] {
+        if (static_cast<int>(found.size()) >= request.mostFound) {
+            return true;
+        }
+        if (searched == 0) {
+            return false;
+        }
+        return (request.mostTried > 0 && searched >= request.mostTried) ||
+               (request.budgetMs > 0 && MsSince(start) >= request.budgetMs);
     };
-    const auto tryTarget = [&](int index) {
+    static const std::vector<int> kNoSample;
+    // The quick vote only for targets nothing speaks for: the index already voted for the rest.
+    const auto tryTarget = [&](int index, bool quick) {
         ++searched;
+        tried_[index] = true;
         Detection d;
         d.target = index;
-        if (DetectTarget(models[index], frame_, sample_, gray, d.refinement)) {
+        if (DetectTarget(models[index], frame_, quick ? sample_ : kNoSample, gray, d.refinement)) {
             found.push_back(d);
         }
     };
     for (int index : request.urgent) {
-        if (overBudget() || static_cast<int>(found.size()) >= request.mostFound) {
+        if (spent()) {
             return;
         }
-        tryTarget(index);
+        tryTarget(index, false);
     }
-    const std::size_t n = models.size();
+    // Targets the frame looks like, most votes first; ties keep the round-robin order.
+    index_.Vote(frame_.descriptors, votes_);
+    ranked_.clear();
+    for (std::size_t step = 0; step < n; ++step) {
+        const std::size_t index = (cursor_ + step) % n;
+        if (request.eligible[index] && !tried_[index] && index < votes_.size() &&
+            votes_[index] >= kMinIndexVotes) {
+            ranked_.push_back(static_cast<int>(index));
+        }
+    }
+    std::stable_sort(ranked_.begin(), ranked_.end(),
+                     [&](int a, int b) { return votes_[a] > votes_[b]; });
+    for (std::size_t r = 0; r < ranked_.size(); ++r) {
+        if (spent()) {
+            return;
+        }
+        tryTarget(ranked_[r], false);
+    }
+    // The rest in turn: a target the index missed is still found in time.
     const std::size_t first = cursor_;
     for (std::size_t step = 0; step < n; ++step) {
-        if (overBudget() || static_cast<int>(found.size()) >= request.mostFound) {
+        if (spent()) {
             return;
         }
         const std::size_t index = (first + step) % n;
-        if (!request.eligible[index]) {
+        if (!request.eligible[index] || tried_[index]) {
             continue;
         }
         cursor_ = (index + 1) % n;
-        tryTarget(static_cast<int>(index));
+        tryTarget(static_cast<int>(index), true);
     }
 }
 

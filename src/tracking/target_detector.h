@@ -1,9 +1,11 @@
-// Recognition of targets that are not being tracked: ORB features of the frame are matched
-// against one target at a time, in round-robin order, until the frame's time budget is spent.
-// A target counts as found only with a RANSAC homography, a plausible outline and a successful
-// alignment of its own points, so frames without targets give no reports.
+// Recognition of targets that are not being tracked: ORB features of the frame vote in one index
+// over every target's descriptors; the targets with most votes, then the rest in round-robin
+// order, are verified one at a time until the search's budget (targets, and milliseconds for a
+// camera) is spent. A target counts as found only with a RANSAC homography, a plausible outline
+// and a successful alignment of its own points, so frames without targets give no reports.
 #pragma once
 
+#include "tracking/descriptor_index.h"
 #include "tracking/feature_extractor.h"
 #include "tracking/target_model.h"
 #include "tracking/target_track.h"
@@ -29,9 +31,15 @@ public:
         std::vector<int> urgent;
         // Searched round-robin after the urgent ones.
         std::vector<bool> eligible;
+        // Wall-clock limit (0: none); only a live camera should set it.
         double budgetMs = 0;
+        // Most targets verified (0: no limit); keeps file runs independent of machine speed.
+        int mostTried = 0;
         int mostFound = 1;
     };
+
+    // Indexes the targets' descriptors; call again whenever the targets change.
+    void SetModels(const std::vector<TargetModel>& models);
 
     void Search(const std::vector<TargetModel>& models, const cv::Mat& gray, const cv::Mat& mask,
                 const Request& request, std::vector<Detection>& found, int& searched);
@@ -41,6 +49,10 @@ private:
     FeatureSet frame_;
     std::vector<int> sample_;
     std::size_t cursor_ = 0;
+    DescriptorIndex index_;
+    std::vector<int> votes_;
+    std::vector<int> ranked_;
+    std::vector<bool> tried_;
 };
 
 } // namespace folio::tracking

@@ -149,6 +149,7 @@ bool BuildTargetModel(const TargetEntry& entry, const std::filesystem::path& cac
         ComputeModelFeatures(model);
         SaveCachedFeatures(cacheDir, model);
     }
+    MarkSpots(model.features, model.size);
     for (const ButtonEntry& button : entry.buttons) {
         model.buttons.push_back(MakeButtonModel(button, gray));
     }

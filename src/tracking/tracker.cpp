@@ -55,6 +55,7 @@ struct Tracker::Impl {
     long long frameIndex = 0;
     long long lastSearch = -1000000;
     TrackerStats stats;
+    CameraModel camera;
 
     explicit Impl(TrackerSettings s) : settings(std::move(s)) {}
 
@@ -176,6 +177,7 @@ struct Tracker::Impl {
         }
         lastSearch = frameIndex;
         request.budgetMs = settings.detectBudgetMs;
+        request.mostTried = settings.detectBudgetTargets;
         request.mostFound = room;
         std::vector<Detection> found;
         detector.Search(models, now.gray, SearchMask(now.gray.size()), request, found,
@@ -216,8 +218,7 @@ struct Tracker::Impl {
         }
         const TargetModel& m = models[i];
         const double height = m.width * m.size.height / static_cast<double>(m.size.width);
-        SolvePose(corners, m.width, height, DefaultIntrinsics(gray.size(), settings.focalLength),
-                  report.pose);
+        SolvePose(corners, m.width, height, camera, report.pose);
         if (s.okThisFrame) {
             s.buttons.Update(m.buttons, gray, s.homography, s.gain, settings.buttonFrames);
             report.buttonsPressed = s.buttons.Pressed();
@@ -237,6 +238,12 @@ struct Tracker::Impl {
         }
         if (!previous.Empty() && previous.gray.size() != gray.size()) {
             ResetStates();
+        }
+        if (camera.width != gray.cols || camera.height != gray.rows) {
+            camera = settings.calibration
+                         ? ScaledTo(*settings.calibration, gray.cols, gray.rows)
+                         : PinholeCamera(gray.cols, gray.rows, settings.fieldOfView,
+                                         settings.focalLength);
         }
         FrameImages now;
         now.Build(gray);
@@ -277,6 +284,7 @@ bool Tracker::SetTargets(std::vector<TargetEntry> targets, std::string& error) {
             ok = false;
         }
     }
+    impl_->detector.SetModels(impl_->models);
     impl_->ResetStates();
     return ok;
 }
@@ -303,6 +311,10 @@ const TrackerSettings& Tracker::Settings() const {
 
 const TrackerStats& Tracker::LastStats() const {
     return impl_->stats;
+}
+
+const CameraModel& Tracker::Camera() const {
+    return impl_->camera;
 }
 
 } // namespace folio::tracking

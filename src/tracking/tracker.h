@@ -44,6 +44,8 @@ public:
     const std::vector<TargetReport>& Reports() const;
     const TrackerSettings& Settings() const;
     const TrackerStats& LastStats() const;
+    // The camera the poses of the last frame were computed with (all zero before any frame).
+    const CameraModel& Camera() const;
 
 private:
     struct Impl;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <sstream>
 
 namespace folio::tracking {
@@ -76,6 +77,34 @@ TEST(CommandsTest, FootageThenTrackFindsTheCover) {
     ASSERT_EQ(frames[9]["targets"].size(), 1u);
     EXPECT_EQ(frames[9]["targets"][0]["name"], "page");
     EXPECT_NEAR(frames[9]["time"].get<double>(), 0.3, 1e-6);
+}
+
+// A file's answer must not hang on the machine's speed: with many targets, the one listed last is
+// found in a single still image however long the search takes.
+TEST(CommandsTest, StillImageFindsTheLastOfManyTargets) {
+    const fs::path dir = TempDir("many");
+    std::vector<std::string> args{(dir / "frame.png").string()};
+    constexpr int kTargets = 40;
+    cv::Mat last;
+    for (int i = 0; i < kTargets; ++i) {
+        const cv::Mat cover = MakeCoverImage(300 + i, {240, 320});
+        const std::string file = (dir / ("t" + std::to_string(i) + ".png")).string();
+        cv::imwrite(file, cover);
+        args.insert(args.end(), {"--target", file});
+        last = cover;
+    }
+    cv::Mat frame = MakeDeskImage(4, {640, 480});
+    const std::vector<cv::Point2f> from{{0, 0}, {240, 0}, {240, 320}, {0, 320}};
+    const std::vector<cv::Point2f> to{{200, 90}, {420, 110}, {440, 400}, {190, 380}};
+    cv::warpPerspective(last, frame, cv::getPerspectiveTransform(from, to), frame.size(),
+                        cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+    cv::imwrite((dir / "frame.png").string(), frame);
+    std::string text;
+    ASSERT_EQ(Call(TrackCommand, args, &text), 0) << text;
+    const auto line = nlohmann::json::parse(text);
+    ASSERT_EQ(line["targets"].size(), 1u) << text;
+    EXPECT_EQ(line["targets"][0]["name"], "t" + std::to_string(kTargets - 1));
+    EXPECT_NEAR(line["targets"][0]["corners"][0][0].get<double>(), 200, 1.5);
 }
 
 TEST(CommandsTest, TargetsNamesThePoorImages) {

@@ -42,7 +42,8 @@ std::vector<TargetEntry> ForeignCovers(int first, int count) {
     for (int i = 0; i < count; ++i) {
         TargetEntry entry;
         entry.name = "foreign" + std::to_string(first + i);
-        entry.pixels = ToFrame(MakeCoverImage(static_cast<unsigned>(first + i)));
+        // Half size: a database of dozens still builds quickly under the sanitizers.
+        entry.pixels = ToFrame(MakeCoverImage(static_cast<unsigned>(first + i), {240, 320}));
         entry.width = 0.15f;
         entries.push_back(std::move(entry));
     }

@@ -48,10 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Projects a target of the given size placed by (rvec, tvec) in OpenCV's camera frame.
 Quad Project(const cv::Vec3d& rvec, const cv::Vec3d& tvec, double w, double h,
-             const CameraIntrinsics& cam) {
+             const CameraModel& cam) {
     const std::vector<cv::Point3d> object{
         {-w / 2, -h / 2, 0}, {w / 2, -h / 2, 0}, {w / 2, h / 2, 0}, {-w / 2, h / 2, 0}};
-    const cv::Matx33d k(cam.focal, 0, cam.centre.x, 0, cam.focal, cam.centre.y, 0, 0, 1);
+    const cv::Matx33d k(cam.fx, 0, cam.cx, 0, cam.fy, cam.cy, 0, 0, 1);
     std::vector<cv::Point2d> image;
     cv::projectPoints(object, rvec, tvec, k, cv::noArray(), image);
     Quad q;
@@ -68,7 +68,7 @@ cv::Vec3f Rotate(const std::array<float, 4>& q, cv::Vec3f v) {
 }
 
 TEST(PoseSolverTest, FacingTheCameraThePrintedFaceLooksBack) {
-    const CameraIntrinsics cam = DefaultIntrinsics({640, 480}, 0);
+    const CameraModel cam = PinholeCamera(640, 480, 60);
     Pose pose;
     ASSERT_TRUE(
         SolvePose(Project({0, 0, 0}, {0.05, 0.02, 0.5}, 0.2, 0.3, cam), 0.2, 0.3, cam, pose));
@@ -84,7 +84,7 @@ TEST(PoseSolverTest, FacingTheCameraThePrintedFaceLooksBack) {
 }
 
 TEST(PoseSolverTest, RecoversATiltedTarget) {
-    const CameraIntrinsics cam = DefaultIntrinsics({640, 480}, 0);
+    const CameraModel cam = PinholeCamera(640, 480, 60);
     // Tilted 30 degrees about the camera's x axis: the top edge leans away.
     const double a = 30 * CV_PI / 180;
     Pose pose;
@@ -95,9 +95,9 @@ TEST(PoseSolverTest, RecoversATiltedTarget) {
 }
 
 TEST(PoseSolverTest, DefaultFocalGivesASixtyDegreeView) {
-    const CameraIntrinsics cam = DefaultIntrinsics({640, 480}, 0);
-    EXPECT_NEAR(2 * std::atan(320 / cam.focal) * 180 / CV_PI, 60, 1e-9);
-    EXPECT_DOUBLE_EQ(DefaultIntrinsics({640, 480}, 800).focal, 800);
+    const CameraModel cam = PinholeCamera(640, 480, 60);
+    EXPECT_NEAR(2 * std::atan(320 / cam.fx) * 180 / CV_PI, 60, 1e-9);
+    EXPECT_DOUBLE_EQ(PinholeCamera(640, 480, 60, 800).fy, 800);
 }
 
 } // namespace

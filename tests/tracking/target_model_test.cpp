@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
@@ -80,12 +81,23 @@ TEST_F(TargetModelTest, DamagedCacheFileIsRebuilt) {
     TargetModel model;
     std::string error;
     ASSERT_TRUE(BuildTargetModel(Entry(), cache, model, error));
-    std::ofstream(CachedFeaturesPath(cache, model), std::ios::trunc) << "not a cache";
-    TargetModel again;
-    ASSERT_TRUE(BuildTargetModel(Entry(), cache, again, error)) << error;
-    EXPECT_EQ(again.features.keypoints.size(), model.features.keypoints.size());
-    TargetModel reread = again;
-    EXPECT_TRUE(LoadCachedFeatures(cache, reread)) << "rewritten";
+    const fs::path file = CachedFeaturesPath(cache, model);
+    const auto size = fs::file_size(file);
+    // Garbage, a file cut short (an interrupted copy), one with bytes to spare.
+    const std::function<void()> damages[] = {
+        [&] { std::ofstream(file, std::ios::trunc) << "not a cache"; },
+        [&] { fs::resize_file(file, size / 2); },
+        [&] { std::ofstream(file, std::ios::app) << "x"; },
+    };
+    for (const auto& damage : damages) {
+        damage();
+        TargetModel reread = model;
+        EXPECT_FALSE(LoadCachedFeatures(cache, reread));
+        TargetModel again;
+        ASSERT_TRUE(BuildTargetModel(Entry(), cache, again, error)) << error;
+        EXPECT_EQ(again.features.keypoints.size(), model.features.keypoints.size());
+        EXPECT_EQ(fs::file_size(file), size) << "rewritten";
+    }
 }
 
 TEST_F(TargetModelTest, BlankImagesAndMissingFilesAreRefused) {

@@ -4,6 +4,10 @@
 
 namespace folio {
 
+void Canvas::Register(TypeBuilder<Canvas>& t) {
+    t.Field("referenceResolution", &Canvas::referenceResolution);
+}
+
 bool TapReaches(const GameObject& object) {
     if (!object.ActiveInHierarchy())
         return false;
@@ -50,20 +54,29 @@ void Toggle::Register(TypeBuilder<Toggle>& t) {
         });
     t.Field("interactable", &Toggle::interactable);
     t.Field("onValueChanged", &Toggle::onValueChanged);
+    t.Field("graphic", &Toggle::graphic);
     t.Method<&Toggle::Tap>("Tap");
     t.Method<&Toggle::SetIsOn>("SetIsOn");
 }
 
 void Text::Register(TypeBuilder<Text>& t) {
     t.Field("text", &Text::text);
+    t.Field("fontSize", &Text::fontSize);
+    t.Field("color", &Text::color);
+    t.Field("alignment", &Text::alignment);
 }
 
 void Image::Register(TypeBuilder<Image>& t) {
     t.Field("sprite", &Image::sprite);
+    t.Field("color", &Image::color);
+    t.Field("preserveAspect", &Image::preserveAspect);
 }
 
 void Scrollbar::Register(TypeBuilder<Scrollbar>& t) {
     t.Field("size", &Scrollbar::size);
+    t.Field("value", &Scrollbar::value);
+    t.Field("direction", &Scrollbar::direction);
+    t.Field("handle", &Scrollbar::handle);
 }
 
 } // namespace folio

@@ -5,17 +5,37 @@
 #include "platform/engine/assets.h"
 #include "platform/engine/component.h"
 #include "platform/engine/events.h"
+#include "platform/engine/math.h"
+#include "platform/engine/ref.h"
 #include "platform/engine/type_registry.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace folio {
 
+// Drawn on top of the 3D picture; its reference resolution scales to the screen, matching the
+// narrower sides.
 class Canvas : public Component {
 public:
-    static void Register(TypeBuilder<Canvas>&) {}
+    std::vector<float> referenceResolution{1080, 1920};
+    static void Register(TypeBuilder<Canvas>& t);
 };
+
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
+};
+
+enum class ScrollbarDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
 // Whether a tap on a control of `object` would reach it, apart from its own interactable flag.
 bool TapReaches(const GameObject& object);
@@ -34,6 +54,7 @@ class Toggle : public Component {
 public:
     bool interactable = true;
     BoundEvent<bool> onValueChanged;
+    Ref<GameObject> graphic; // drawn only while on
 
     bool IsOn() const { return isOn; }
     // Reports every change, whoever made it; nothing when set to the current value.
@@ -50,18 +71,27 @@ private:
 class Text : public Component {
 public:
     std::string text;
+    int fontSize = 36; // canvas reference pixels
+    Color color{0.196f, 0.196f, 0.196f, 1};
+    TextAnchor alignment = TextAnchor::UpperLeft;
     static void Register(TypeBuilder<Text>& t);
 };
 
 class Image : public Component {
 public:
     std::shared_ptr<Sprite> sprite;
+    Color color = Color::White();
+    bool preserveAspect = false;
     static void Register(TypeBuilder<Image>& t);
 };
 
+// The handle's rect spans `size` of the bar (0..1), placed by `value` along `direction`.
 class Scrollbar : public Component {
 public:
     float size = 0;
+    float value = 0;
+    ScrollbarDirection direction = ScrollbarDirection::LeftToRight;
+    Ref<GameObject> handle;
     static void Register(TypeBuilder<Scrollbar>& t);
 };
 

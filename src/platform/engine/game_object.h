@@ -4,6 +4,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/handle.h"
 #include "platform/engine/math.h"
+#include "platform/engine/rect_layout.h"
 
 #include <memory>
 #include <string>
@@ -57,6 +58,10 @@ public:
     Vector3 LocalEulerAngles() const { return localRotation.EulerAngles(); }
     void SetLocalEulerAngles(Vector3 degrees) { localRotation = Quaternion::Euler(degrees); }
 
+    // Placement on a canvas (ignored off canvases).
+    const RectLayout& Rect() const { return rect; }
+    void SetRect(const RectLayout& r) { rect = r; }
+
     Matrix4 LocalToWorld() const;
     Vector3 Position() const;
     Quaternion Rotation() const;
@@ -99,6 +104,7 @@ private:
     Vector3 localPosition;
     Quaternion localRotation;
     Vector3 localScale = Vector3::One();
+    RectLayout rect;
 };
 
 template <class T> T* GameObject::GetComponent() const {

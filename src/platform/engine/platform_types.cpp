@@ -43,13 +43,25 @@ void RegisterPlatformTypes() {
                                                           {"LandscapeLeft", 3},
                                                           {"LandscapeRight", 4},
                                                           {"AutoRotation", 5}});
+    RegisterEnum<TextAnchor>("TextAnchor", {{"UpperLeft", 0},
+                                            {"UpperCenter", 1},
+                                            {"UpperRight", 2},
+                                            {"MiddleLeft", 3},
+                                            {"MiddleCenter", 4},
+                                            {"MiddleRight", 5},
+                                            {"LowerLeft", 6},
+                                            {"LowerCenter", 7},
+                                            {"LowerRight", 8}});
+    RegisterEnum<ScrollbarDirection>(
+        "ScrollbarDirection",
+        {{"LeftToRight", 0}, {"RightToLeft", 1}, {"BottomToTop", 2}, {"TopToBottom", 3}});
     RegisterTransform();
     RegisterComponent<Canvas>("Canvas", LiveTracking::On);
     RegisterComponent<Button>("Button");
-    RegisterComponent<Toggle>("Toggle");
+    RegisterComponent<Toggle>("Toggle", LiveTracking::On);
     RegisterComponent<Text>("Text");
     RegisterComponent<Image>("Image");
-    RegisterComponent<Scrollbar>("Scrollbar");
+    RegisterComponent<Scrollbar>("Scrollbar", LiveTracking::On);
     RegisterComponent<SpriteRenderer>("SpriteRenderer", LiveTracking::On);
     RegisterComponent<MeshRenderer>("MeshRenderer", LiveTracking::On);
     RegisterComponent<Collider>("Collider", LiveTracking::On);

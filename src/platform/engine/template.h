@@ -4,6 +4,7 @@
 
 #include "platform/engine/assets.h"
 #include "platform/engine/math.h"
+#include "platform/engine/rect_layout.h"
 #include "platform/engine/value.h"
 
 #include <functional>
@@ -55,6 +56,7 @@ struct TemplateNode {
     Vector3 position;
     Quaternion rotation;
     Vector3 scale = Vector3::One();
+    RectLayout rect;
     std::vector<ComponentEntry> components;
     std::vector<TemplateNode> children;
 };

@@ -6,6 +6,7 @@
 //   5 end of frame: destructions, scene loads and activations, then end-of-frame checks
 #pragma once
 
+#include "platform/ar/camera_intrinsics.h"
 #include "platform/engine/application.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/game_object.h"
@@ -19,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -74,6 +76,9 @@ public:
     // The object a pointer press began on, over its collider, until the pointer is released.
     Ref<GameObject>& PointerPressed() { return pointerPressed; }
     void SetRemote(RemoteContent* r) { remote = r; }
+    // The intrinsics of the camera the tracker sees while one drives tracking; else none.
+    const std::optional<CameraIntrinsics>& TrackedCamera() const { return trackedCamera; }
+    void SetTrackedCamera(std::optional<CameraIntrinsics> c) { trackedCamera = c; }
 
     // Phase hooks of the host (the `folio` command, tests).
     std::function<void()> inputPhase;
@@ -138,6 +143,7 @@ private:
     RoutineScheduler routines;
     RemoteContent* remote = nullptr;
     Ref<GameObject> pointerPressed;
+    std::optional<CameraIntrinsics> trackedCamera;
 };
 
 template <class T> T* GameObject::AddComponent() {

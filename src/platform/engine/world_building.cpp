@@ -116,6 +116,7 @@ GameObject& BuildTree(World& world, const TemplateNode& node, GameObject* parent
     o.SetLocalPosition(node.position);
     o.SetLocalRotation(node.rotation);
     o.SetLocalScale(node.scale);
+    o.SetRect(node.rect);
     o.SetActive(node.active);
     for (const ComponentEntry& entry : node.components) {
         if (!entry.type || !entry.type->createComponent)

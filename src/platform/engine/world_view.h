@@ -62,6 +62,9 @@ public:
     int64_t Frame() const { return world->Frame(); }
     double FixedDeltaTime() const { return world->FixedDeltaTime(); }
     const std::vector<std::unique_ptr<Scene>>& Scenes() const { return world->Scenes(); }
+    // The tracked camera's intrinsics (platform/ar/camera_intrinsics.h): none while no camera or
+    // footage drives tracking, when the `Camera`'s field of view holds instead.
+    const std::optional<CameraIntrinsics>& TrackedCamera() const { return world->TrackedCamera(); }
 
 private:
     const World* world;

@@ -1,0 +1,100 @@
+#include "tracking/camera_model.h"
+
+#include <cmath>
+#include <numbers>
+#include <opencv2/core.hpp>
+#include <system_error>
+
+namespace folio::tracking {
+
+CameraModel PinholeCamera(int width, int height, double horizontalFov, double focal) {
+    CameraModel c;
+    c.width = width;
+    c.height = height;
+    if (focal <= 0) {
+        focal = 0.5 * width / std::tan(0.5 * horizontalFov * std::numbers::pi / 180.0);
+    }
+    c.fx = c.fy = focal;
+    c.cx = width * 0.5 - 0.5;
+    c.cy = height * 0.5 - 0.5;
+    return c;
+}
+
+CameraModel ScaledTo(const CameraModel& camera, int width, int height) {
+    if (camera.width <= 0 || camera.height <= 0 ||
+        (camera.width == width && camera.height == height)) {
+        return camera;
+    }
+    // Pixel edges scale, pixel centres sit half a pixel in.
+    const double sx = static_cast<double>(width) / camera.width;
+    const double sy = static_cast<double>(height) / camera.height;
+    CameraModel c;
+    c.fx = camera.fx * sx;
+    c.fy = camera.fy * sy;
+    c.cx = (camera.cx + 0.5) * sx - 0.5;
+    c.cy = (camera.cy + 0.5) * sy - 0.5;
+    c.width = width;
+    c.height = height;
+    return c;
+}
+
+namespace {
+
+bool ReadSize(const cv::FileStorage& fs, const char* key, int& out, std::string& problem) {
+    const cv::FileNode n = fs[key];
+    if (n.empty() || !n.isInt() || static_cast<int>(n) <= 0 || static_cast<int>(n) > 100000) {
+        problem = std::string(key) + ": missing or not a positive whole number";
+        return false;
+    }
+    out = static_cast<int>(n);
+    return true;
+}
+
+bool ReadMatrix(const cv::FileStorage& fs, CameraModel& c, std::string& problem) {
+    cv::Mat k;
+    fs["camera_matrix"] >> k;
+    if (k.rows != 3 || k.cols != 3 || k.channels() != 1) {
+        problem = "camera_matrix: missing or not a 3x3 matrix";
+        return false;
+    }
+    k.convertTo(k, CV_64F);
+    c.fx = k.at<double>(0, 0);
+    c.fy = k.at<double>(1, 1);
+    c.cx = k.at<double>(0, 2);
+    c.cy = k.at<double>(1, 2);
+    const bool finite =
+        std::isfinite(c.fx) && std::isfinite(c.fy) && std::isfinite(c.cx) && std::isfinite(c.cy);
+    if (!finite || c.fx <= 0 || c.fy <= 0) {
+        problem = "camera_matrix: focal lengths must be positive numbers";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReadCalibration(const std::filesystem::path& file, CameraModel& camera, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error = file.string() + ": cannot read calibration file";
+        return false;
+    }
+    std::string problem;
+    CameraModel c;
+    try {
+        cv::FileStorage fs(file.string(), cv::FileStorage::READ);
+        if (!fs.isOpened()) {
+            problem = "not an OpenCV YAML or XML file";
+        } else if (ReadMatrix(fs, c, problem) && ReadSize(fs, "image_width", c.width, problem) &&
+                   ReadSize(fs, "image_height", c.height, problem)) {
+            camera = c;
+            return true;
+        }
+    } catch (const cv::Exception&) {
+        problem = "not an OpenCV YAML or XML file";
+    }
+    error = file.string() + ": " + problem;
+    return false;
+}
+
+} // namespace folio::tracking

@@ -1,0 +1,137 @@
+// The camera model: calibration files, resolution changes, and poses that land where the
+// outline is when projected the documented way.
+#include "tracking/camera_model.h"
+#include "tracking/pose_solver.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <opencv2/calib3d.hpp>
+
+namespace folio::tracking {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path WriteFile(const std::string& name, const std::string& text) {
+    const fs::path p = fs::path(::testing::TempDir()) / ("camera_model_" + name);
+    std::ofstream(p) << text;
+    return p;
+}
+
+const char* const kMatrix = R"(camera_matrix: !!opencv-matrix
+   rows: 3
+   cols: 3
+   dt: d
+   data: [ 535.9, 0., 342.3, 0., 536.5, 235.6, 0., 0., 1. ]
+)";
+
+TEST(CameraModelTest, ReadsOpenCvsCameraFile) {
+    const fs::path file = WriteFile("good.yml", std::string("%YAML:1.0\n---\nimage_width: 640\n"
+                                                            "image_height: 480\n") +
+                                                    kMatrix +
+                                                    "distortion_coefficients: !!opencv-matrix\n"
+                                                    "   rows: 5\n   cols: 1\n   dt: d\n"
+                                                    "   data: [ -0.27, -0.04, 0., 0., 0.24 ]\n");
+    CameraModel c;
+    std::string error;
+    ASSERT_TRUE(ReadCalibration(file, c, error)) << error;
+    EXPECT_DOUBLE_EQ(c.fx, 535.9);
+    EXPECT_DOUBLE_EQ(c.fy, 536.5);
+    EXPECT_DOUBLE_EQ(c.cx, 342.3);
+    EXPECT_DOUBLE_EQ(c.cy, 235.6);
+    EXPECT_EQ(c.width, 640);
+    EXPECT_EQ(c.height, 480);
+}
+
+struct BadFile {
+    const char* name;
+    std::string text;
+    const char* message;
+};
+
+TEST(CameraModelTest, BadFilesNameTheFileAndTheKey) {
+    const std::string size = "%YAML:1.0\nimage_width: 640\nimage_height: 480\n";
+    const BadFile cases[] = {
+        {"nomatrix.yml", size, "camera_matrix: missing or not a 3x3 matrix"},
+        {"nowidth.yml", std::string("%YAML:1.0\nimage_height: 480\n") + kMatrix,
+         "image_width: missing or not a positive whole number"},
+        {"negative.yml",
+         size + "camera_matrix: !!opencv-matrix\n   rows: 3\n   cols: 3\n   dt: d\n"
+                "   data: [ -5., 0., 3., 0., 5., 2., 0., 0., 1. ]\n",
+         "camera_matrix: focal lengths must be positive numbers"},
+        {"small.yml",
+         size + "camera_matrix: !!opencv-matrix\n   rows: 2\n   cols: 2\n   dt: d\n"
+                "   data: [ 5., 0., 0., 5. ]\n",
+         "camera_matrix: missing or not a 3x3 matrix"},
+        {"garbage.yml", "not: [yaml at all\n\x01", "not an OpenCV YAML or XML file"},
+    };
+    for (const BadFile& c : cases) {
+        const fs::path file = WriteFile(c.name, c.text);
+        CameraModel camera;
+        std::string error;
+        EXPECT_FALSE(ReadCalibration(file, camera, error)) << c.name;
+        EXPECT_EQ(error, file.string() + ": " + c.message) << c.name;
+    }
+    CameraModel camera;
+    std::string error;
+    EXPECT_FALSE(ReadCalibration("/nonexistent/camera.yml", camera, error));
+    EXPECT_EQ(error, "/nonexistent/camera.yml: cannot read calibration file");
+}
+
+TEST(CameraModelTest, HalfTheResolutionHalvesTheFocalAndKeepsTheCentre) {
+    const CameraModel full = PinholeCamera(1280, 720, 60);
+    const CameraModel half = ScaledTo(full, 640, 360);
+    const CameraModel direct = PinholeCamera(640, 360, 60);
+    EXPECT_NEAR(half.fx, direct.fx, 1e-9);
+    EXPECT_NEAR(half.cx, direct.cx, 1e-9);
+    EXPECT_NEAR(half.cy, direct.cy, 1e-9);
+    EXPECT_EQ(half.width, 640);
+}
+
+cv::Vec3d Rotate(const std::array<float, 4>& q, const cv::Vec3d& v) {
+    const cv::Vec3d u(q[0], q[1], q[2]);
+    const double s = q[3];
+    return 2.0 * u.dot(v) * u + (s * s - u.dot(u)) * v + 2.0 * s * u.cross(v);
+}
+
+// u = cx + fx X / Z, v = cy - fy Y / Z in Folio's camera space (+Y up).
+cv::Point2d ProjectFolio(const CameraModel& c, const Pose& pose, const cv::Vec3d& local) {
+    const cv::Vec3d p = Rotate(pose.rotation, local) +
+                        cv::Vec3d(pose.position[0], pose.position[1], pose.position[2]);
+    return {c.cx + c.fx * p[0] / p[2], c.cy - c.fy * p[1] / p[2]};
+}
+
+TEST(CameraModelTest, PosesReprojectTheOutlineWithinHalfAPixel) {
+    // A calibrated camera (unequal focals, principal point off centre) and a page tilted 55
+    // degrees, its corners jittered as smoothed corners are: no exact homography any more.
+    CameraModel cam;
+    cam.fx = 540, cam.fy = 520, cam.cx = 300, cam.cy = 250, cam.width = 640, cam.height = 480;
+    const double w = 0.2;
+    const double h = 0.28;
+    const std::vector<cv::Point3d> object{
+        {-w / 2, -h / 2, 0}, {w / 2, -h / 2, 0}, {w / 2, h / 2, 0}, {-w / 2, h / 2, 0}};
+    const cv::Matx33d k(cam.fx, 0, cam.cx, 0, cam.fy, cam.cy, 0, 0, 1);
+    std::vector<cv::Point2d> image;
+    const double a = 55 * CV_PI / 180;
+    cv::projectPoints(object, cv::Vec3d(-a, 0.2, 0.1), cv::Vec3d(0.03, -0.02, 0.45), k,
+                      cv::noArray(), image);
+    const float jitter[4][2] = {{0.3f, -0.2f}, {-0.25f, 0.3f}, {0.2f, 0.25f}, {-0.3f, -0.1f}};
+    std::array<cv::Point2f, 4> corners;
+    for (int i = 0; i < 4; ++i) {
+        corners[i] = cv::Point2f(image[i]) + cv::Point2f(jitter[i][0], jitter[i][1]);
+    }
+    Pose pose;
+    ASSERT_TRUE(SolvePose(corners, w, h, cam, pose));
+    // The target's own axes: +X right, +Z toward the top edge (top-left is -X, +Z).
+    const cv::Vec3d local[4] = {
+        {-w / 2, 0, h / 2}, {w / 2, 0, h / 2}, {w / 2, 0, -h / 2}, {-w / 2, 0, -h / 2}};
+    for (int i = 0; i < 4; ++i) {
+        const cv::Point2d p = ProjectFolio(cam, pose, local[i]);
+        EXPECT_LT(cv::norm(p - cv::Point2d(corners[i])), 0.5) << "corner " << i;
+    }
+}
+
+} // namespace
+} // namespace folio::tracking

@@ -1,0 +1,60 @@
+// The descriptor index: votes go to the target whose descriptors the frame holds, among many.
+#include "tracking/descriptor_index.h"
+
+#include <gtest/gtest.h>
+
+namespace folio::tracking {
+namespace {
+
+cv::Mat RandomDescriptors(int rows, cv::RNG& rng) {
+    cv::Mat d(rows, 32, CV_8U);
+    rng.fill(d, cv::RNG::UNIFORM, 0, 256);
+    return d;
+}
+
+// Each row with `flips` random bits flipped, as a frame sees a feature through noise.
+cv::Mat Noisy(const cv::Mat& d, int flips, cv::RNG& rng) {
+    cv::Mat out = d.clone();
+    for (int r = 0; r < out.rows; ++r) {
+        for (int f = 0; f < flips; ++f) {
+            const int bit = rng.uniform(0, 256);
+            out.at<std::uint8_t>(r, bit / 8) ^= static_cast<std::uint8_t>(1u << (bit % 8));
+        }
+    }
+    return out;
+}
+
+TEST(DescriptorIndexTest, VotesForTheTargetSeenAmongAThousand) {
+    cv::RNG rng(5);
+    std::vector<cv::Mat> targets;
+    for (int t = 0; t < 1000; ++t) {
+        targets.push_back(RandomDescriptors(120, rng));
+    }
+    targets[17].release(); // a target without features takes part in nothing
+    std::vector<const cv::Mat*> pointers;
+    for (const cv::Mat& t : targets) {
+        pointers.push_back(&t);
+    }
+    DescriptorIndex index;
+    index.Build(pointers);
+    // A frame: 100 features of target 612 among 350 of clutter.
+    cv::Mat frame = RandomDescriptors(350, rng);
+    frame.push_back(Noisy(targets[612].rowRange(0, 100), 20, rng));
+    std::vector<int> votes;
+    index.Vote(frame, votes);
+    ASSERT_EQ(votes.size(), 1000u);
+    EXPECT_GT(votes[612], 30);
+    for (int t = 0; t < 1000; ++t) {
+        if (t != 612) {
+            EXPECT_LE(votes[t], 2) << "target " << t;
+        }
+    }
+    DescriptorIndex again;
+    again.Build(pointers);
+    std::vector<int> repeat;
+    again.Vote(frame, repeat);
+    EXPECT_EQ(votes, repeat) << "the same votes on every build";
+}
+
+} // namespace
+} // namespace folio::tracking
