@@ -13,6 +13,7 @@
 #include "render/video_recorder.h"
 #include "scene_data/book.h"
 #ifdef FOLIO_HAS_UI
+#include "ui/canvas_layer.h"
 #include "ui/pointer_input.h"
 #endif
 
@@ -110,15 +111,7 @@ private:
         if (options.renderWidth > 0 && !StartRendering())
             return 2;
 #ifdef FOLIO_HAS_UI
-        if (runner) {
-            pointer = std::make_unique<ui::PointerInput>(*world, kScreenWidth, kScreenHeight);
-            runner->pointerInput = [this](bool down, double x, double y) {
-                if (down)
-                    pointer->Down(float(x), float(y));
-                else
-                    pointer->Up(float(x), float(y));
-            };
-        }
+        StartScreen();
 #endif
         InstallHooks();
         if (!world->SceneLoader().LoadNow(book->startScene, error)) {
@@ -157,6 +150,28 @@ private:
             sceneError = true;
         };
     }
+
+#ifdef FOLIO_HAS_UI
+    // Drawn, the canvases are the renderer's last pass and the pointer hits what it drew;
+    // undrawn, the pointer lays the canvases out on a portrait phone's screen.
+    void StartScreen() {
+        if (renderer) {
+            screen = std::make_unique<ui::ScreenUi>(*world);
+            screen->Attach(*renderer);
+        } else if (runner) {
+            pointer = std::make_unique<ui::PointerInput>(*world, kScreenWidth, kScreenHeight);
+        }
+        if (!runner)
+            return;
+        runner->pointerInput = [this](bool down, double x, double y) {
+            ui::PointerInput& p = screen ? screen->Pointer() : *pointer;
+            if (down)
+                p.Down(float(x), float(y));
+            else
+                p.Up(float(x), float(y));
+        };
+    }
+#endif
 
     bool OpenMedia(std::string& error) {
         media::SessionMedia::Options o;
@@ -274,6 +289,10 @@ private:
             if (!world->Prefs().Save(&error))
                 err << "folio: " << options.prefs << ": " << error << '\n';
         }
+#ifdef FOLIO_HAS_UI
+        screen.reset();
+        pointer.reset();
+#endif
         media.reset();
         world.reset();
         renderer.reset();
@@ -295,6 +314,7 @@ private:
     CameraBackground background;
 #ifdef FOLIO_HAS_UI
     std::unique_ptr<ui::PointerInput> pointer;
+    std::unique_ptr<ui::ScreenUi> screen;
 #endif
     bool sceneError = false;
     bool renderError = false;

@@ -472,7 +472,7 @@ private:
         Done();
     }
 
-    double Coordinate(const std::string& s) {
+    double PixelCoordinate(const std::string& s) {
         size_t used = 0;
         double v = -1;
         try {
@@ -487,8 +487,8 @@ private:
 
     void ParseExpectPixel(SessionCommand& c) {
         c.kind = CommandKind::ExpectPixel;
-        c.x = Coordinate(Next("X"));
-        c.y = Coordinate(Next("Y"));
+        c.x = PixelCoordinate(Next("X"));
+        c.y = PixelCoordinate(Next("Y"));
         ParseNearList(c, 4, "[r, g, b, a]");
     }
 

@@ -82,15 +82,14 @@ struct SessionCommand {
     double tolerance = 0;
 
     std::string name;    // log text, prefs key, scene name, screenshot file
-    double x = 0, y = 0; // expect pixel
+    double x = 0, y = 0; // expect pixel, pointer: screen pixels
     int64_t number = 0;  // counts, children, prefs values
     NetworkReachability reach = NetworkReachability::NotReachable;
     const ClassEventBase* classEvent = nullptr;
     bool hasPose = false; // found … pose X Y Z RX RY RZ
     Vector3 posePosition;
     Vector3 poseEuler;
-    bool pointerDown = false; // pointer: down or up at (x, y) screen pixels
-    double x = 0, y = 0;
+    bool pointerDown = false; // pointer: down or up at (x, y)
 
     bool IsCheck() const { return kind >= CommandKind::ExpectExists; }
     bool NeedsPicture() const { return kind >= CommandKind::Screenshot; }
