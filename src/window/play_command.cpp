@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 
 namespace folio::window {
@@ -163,7 +164,8 @@ private:
         std::function<void(const std::string&)> remoteTrace;
         if (options.run.trace.remote)
             remoteTrace = [this](const std::string& line) { tracer.Note("remote", line); };
-        remote = app::CreateRemoteContent(*book, options.run, *world, remoteTrace, error);
+        auto report = [](const std::string& line) { std::cerr << line << '\n'; };
+        remote = app::CreateRemoteContent(*book, options.run, *world, remoteTrace, report, error);
         if (error.empty())
             camera = app::CreateCameraFeed(*book, options.run, *world, error);
         if (error.empty() && !MakeRenderer(window.Width(), window.Height(), error))
