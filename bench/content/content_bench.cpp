@@ -99,7 +99,7 @@ void BM_VideoReadinessPolling(benchmark::State& state) {
     for (int64_t i = 0; i < state.range(0); ++i) {
         GameObject& o = world.CreateObject("Video", &root);
         auto* player = o.AddComponent<VideoPlayer>();
-        player->clip = clip;
+        player->SetClip(clip);
         o.AddComponent<VideoPlayerEvent>()->targetVideoPlayer = player;
     }
     world.Spawn(root);

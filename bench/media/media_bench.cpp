@@ -22,14 +22,14 @@ const std::string& Clip720() {
     static const std::string file = [] {
         auto path = std::filesystem::temp_directory_path() /
                     ("folio-bench-720p-" + std::to_string(getpid()) + ".mp4");
-        folio::test::VideoSpec spec;
-        spec.frames = 60;
-        spec.fps = 30;
-        spec.width = 1280;
-        spec.height = 720;
-        spec.textured = true;
+        folio::test::VideoPlan plan;
+        plan.frames = 60;
+        plan.fps = 30;
+        plan.width = 1280;
+        plan.height = 720;
+        plan.textured = true;
         std::string why;
-        if (!folio::test::WriteNumberedVideo(path, spec, why))
+        if (!folio::test::WriteNumberedVideo(path, plan, why))
             return std::string();
         return path.string();
     }();
@@ -70,7 +70,7 @@ void BM_Mix32Voices(benchmark::State& state) {
         pcm->samples.insert(pcm->samples.end(), 2, 0.1f * float(std::sin(i * 0.03)));
     folio::media::Mixer m(kRate);
     for (uint64_t k = 0; k < 32; ++k) {
-        folio::media::VoiceSpec v;
+        folio::media::VoicePlan v;
         v.key = k;
         v.pcm = pcm;
         v.start = -int64_t(k) * 997;

@@ -35,7 +35,7 @@ void AudioEngine::Sync(const WorldView& view) {
     SyncSources(view, now);
     SyncVideos(view, now);
     mixer.StopUnless(
-        [this](const VoiceSpec& v) {
+        [this](const VoicePlan& v) {
             return std::find(sounding.begin(), sounding.end(), v.key) != sounding.end();
         },
         now);
@@ -56,7 +56,7 @@ void AudioEngine::SyncSources(const WorldView& view, int64_t now) {
             continue;
         uint64_t key = KeyOf(*a);
         uint64_t instance = uint64_t(a->PlayCount());
-        const VoiceSpec* v = mixer.Find(key);
+        const VoicePlan* v = mixer.Find(key);
         if (v && v->instance != instance) {
             mixer.StopAt(key, now);
             v = nullptr;
@@ -65,14 +65,14 @@ void AudioEngine::SyncSources(const WorldView& view, int64_t now) {
             auto pcm = clips.Get(a->clip->file);
             if (!pcm)
                 continue;
-            VoiceSpec spec;
-            spec.key = key;
-            spec.instance = instance;
-            spec.pcm = std::move(pcm);
-            spec.start = clock == Clock::Engine ? SampleOf(a->StartedAt()) : now;
-            spec.volume = a->volume;
-            spec.loop = a->loop;
-            mixer.Start(spec);
+            VoicePlan plan;
+            plan.key = key;
+            plan.instance = instance;
+            plan.pcm = std::move(pcm);
+            plan.start = clock == Clock::Engine ? SampleOf(a->StartedAt()) : now;
+            plan.volume = a->volume;
+            plan.loop = a->loop;
+            mixer.Start(plan);
         } else {
             mixer.SetVolume(key, a->volume);
             mixer.SetLoop(key, a->loop);
@@ -86,7 +86,7 @@ void AudioEngine::SyncVideos(const WorldView& view, int64_t now) {
         if (!p->Clip() || p->Clip()->file.empty() || !p->IsPlaying())
             continue;
         uint64_t key = KeyOf(*p);
-        const VoiceSpec* v = mixer.Find(key);
+        const VoicePlan* v = mixer.Find(key);
         auto pcm = clips.Get(p->Clip()->file, ClipCache::Track::OfVideo);
         if (v && (v->instance != p->Generation() || v->pcm != pcm)) {
             mixer.StopAt(key, now);
@@ -95,13 +95,13 @@ void AudioEngine::SyncVideos(const WorldView& view, int64_t now) {
         if (!v) {
             if (!pcm)
                 continue;
-            VoiceSpec spec;
-            spec.key = key;
-            spec.instance = p->Generation();
-            spec.pcm = std::move(pcm);
-            spec.start = now - SampleOf(p->ClipTime());
-            spec.loop = p->isLooping;
-            mixer.Start(spec);
+            VoicePlan plan;
+            plan.key = key;
+            plan.instance = p->Generation();
+            plan.pcm = std::move(pcm);
+            plan.start = now - SampleOf(p->ClipTime());
+            plan.loop = p->isLooping;
+            mixer.Start(plan);
         } else {
             mixer.SetLoop(key, p->isLooping);
         }

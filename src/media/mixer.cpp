@@ -11,56 +11,56 @@ Mixer::Mixer(int rate, int voiceCapacity)
     voices.reserve(size_t(voiceCapacity));
 }
 
-void Mixer::Start(const VoiceSpec& spec) {
-    if (!spec.pcm || spec.pcm->Frames() == 0)
+void Mixer::Start(const VoicePlan& plan) {
+    if (!plan.pcm || plan.pcm->Frames() == 0)
         return;
     Voice v;
-    v.spec = spec;
-    v.gain = spec.volume;
+    v.plan = plan;
+    v.gain = plan.volume;
     voices.push_back(std::move(v));
 }
 
-const VoiceSpec* Mixer::Find(uint64_t key) const {
+const VoicePlan* Mixer::Find(uint64_t key) const {
     for (auto& v : voices)
-        if (v.spec.key == key && v.stop == kNever)
-            return &v.spec;
+        if (v.plan.key == key && v.stop == kNever)
+            return &v.plan;
     return nullptr;
 }
 
 void Mixer::SetVolume(uint64_t key, float volume) {
     for (auto& v : voices)
-        if (v.spec.key == key)
-            v.spec.volume = volume;
+        if (v.plan.key == key)
+            v.plan.volume = volume;
 }
 
 void Mixer::SetLoop(uint64_t key, bool loop) {
     for (auto& v : voices)
-        if (v.spec.key == key)
-            v.spec.loop = loop;
+        if (v.plan.key == key)
+            v.plan.loop = loop;
 }
 
 void Mixer::StopAt(uint64_t key, int64_t sample) {
     for (auto& v : voices)
-        if (v.spec.key == key && v.stop == kNever)
+        if (v.plan.key == key && v.stop == kNever)
             v.stop = sample;
 }
 
 // Adds one voice into `out`; false once it has nothing more to play.
 bool Mixer::Mix(Voice& v, float* out, int frames) {
-    const Pcm& pcm = *v.spec.pcm;
+    const Pcm& pcm = *v.plan.pcm;
     const int64_t length = int64_t(pcm.Frames());
     const float* data = pcm.samples.data();
-    const float from = v.gain, to = std::clamp(v.spec.volume, 0.0f, 1.0f);
+    const float from = v.gain, to = std::clamp(v.plan.volume, 0.0f, 1.0f);
     const float step = frames > 0 ? (to - from) / float(frames) : 0;
     int64_t s = cursor;
-    int64_t pos = s - v.spec.start;
-    if (v.spec.loop && pos >= length)
+    int64_t pos = s - v.plan.start;
+    if (v.plan.loop && pos >= length)
         pos %= length;
     for (int i = 0; i < frames; ++i, ++s, ++pos) {
         if (pos < 0)
             continue;
         if (pos >= length) {
-            if (!v.spec.loop)
+            if (!v.plan.loop)
                 return false;
             pos = 0;
         }
@@ -76,7 +76,7 @@ bool Mixer::Mix(Voice& v, float* out, int frames) {
     }
     v.gain = to;
     bool faded = v.stop != kNever && s >= v.stop + fadeFrames;
-    return !faded && (v.spec.loop || pos < length);
+    return !faded && (v.plan.loop || pos < length);
 }
 
 void Mixer::Render(float* out, int frames) {

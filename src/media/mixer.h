@@ -14,7 +14,7 @@ namespace folio::media {
 
 constexpr double kStopFadeSeconds = 0.005;
 
-struct VoiceSpec {
+struct VoicePlan {
     uint64_t key = 0;      // who plays it: a source's handle
     uint64_t instance = 0; // which play of that source
     std::shared_ptr<const Pcm> pcm;
@@ -30,9 +30,9 @@ public:
     int Rate() const { return rate; }
     int64_t Cursor() const { return cursor; } // the next sample Render writes
 
-    void Start(const VoiceSpec& spec);
+    void Start(const VoicePlan& plan);
     // The voice of `key` (any instance), if one sounds.
-    const VoiceSpec* Find(uint64_t key) const;
+    const VoicePlan* Find(uint64_t key) const;
     void SetVolume(uint64_t key, float volume);
     void SetLoop(uint64_t key, bool loop);
     // Fades the voice out from `sample` on (kept if it is already fading).
@@ -42,7 +42,7 @@ public:
     // Visits the voices for a sweep: `keep` returns false for those to fade out at `sample`.
     template <class F> void StopUnless(F&& keep, int64_t sample) {
         for (auto& v : voices)
-            if (v.stop == kNever && !keep(v.spec))
+            if (v.stop == kNever && !keep(v.plan))
                 v.stop = sample;
     }
 
@@ -52,7 +52,7 @@ public:
 private:
     static constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
     struct Voice {
-        VoiceSpec spec;
+        VoicePlan plan;
         int64_t stop = kNever;
         float gain = 1; // the volume reached so far: changes ramp over one render
     };

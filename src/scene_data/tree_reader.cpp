@@ -236,7 +236,7 @@ void TreeReader::ReadRect(const Json& j, const std::string& where, RectLayout& o
     for (auto& [key, value] : j.items()) {
         std::string at = JoinPath(where, key);
         auto* member = std::find_if(std::begin(members), std::end(members),
-                                    [&](auto& m) { return key == m.first; });
+                                    [&name = key](auto& m) { return name == m.first; });
         if (member == std::end(members)) {
             issues.Error(file, at, "unknown key " + key);
             continue;

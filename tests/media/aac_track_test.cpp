@@ -27,13 +27,13 @@ double StreamSeconds(const AVFormatContext* f, int type, int64_t* frames) {
 
 TEST(MediaAacTrack, RecordingSoundIsAsLongAsItsPicturesAndSoundsAsFed) {
     test::TempFolder dir;
-    test::VideoSpec spec;
-    spec.frames = 45;
-    spec.fps = 30;
-    spec.toneHz = 375;
-    spec.throughAacTrack = true;
+    test::VideoPlan plan;
+    plan.frames = 45;
+    plan.fps = 30;
+    plan.toneHz = 375;
+    plan.throughAacTrack = true;
     std::string why;
-    ASSERT_TRUE(test::WriteNumberedVideo(dir / "rec.mp4", spec, why)) << why;
+    ASSERT_TRUE(test::WriteNumberedVideo(dir / "rec.mp4", plan, why)) << why;
 
     AVFormatContext* f = nullptr;
     ASSERT_EQ(avformat_open_input(&f, (dir / "rec.mp4").c_str(), nullptr, nullptr), 0);

@@ -38,8 +38,8 @@ std::vector<float> RenderAll(Mixer& m, int total) {
     return out;
 }
 
-VoiceSpec Voice(uint64_t key, std::shared_ptr<const Pcm> pcm, int64_t start, bool loop = false) {
-    VoiceSpec v;
+VoicePlan Voice(uint64_t key, std::shared_ptr<const Pcm> pcm, int64_t start, bool loop = false) {
+    VoicePlan v;
     v.key = key;
     v.pcm = std::move(pcm);
     v.start = start;
@@ -74,7 +74,7 @@ TEST(MediaMixer, VoiceStartedInThePastPlaysFromItsMiddle) {
 TEST(MediaMixer, OverlappingVoicesAddUpAndVolumeScales) {
     Mixer m(kRate);
     m.Start(Voice(1, Constant(0.25f, 1000), 0));
-    VoiceSpec half = Voice(2, Constant(0.5f, 1000), 500);
+    VoicePlan half = Voice(2, Constant(0.5f, 1000), 500);
     half.volume = 0.5f;
     m.Start(half);
     auto out = RenderAll(m, 2000);

@@ -135,10 +135,10 @@ TEST(MediaVideoDecoder, Mp4AndWebmPicturesReadBackInOrder) {
     test::TempFolder dir;
     for (auto& c : cases) {
         SCOPED_TRACE(c.file);
-        test::VideoSpec spec;
-        spec.codec = c.codec;
+        test::VideoPlan plan;
+        plan.codec = c.codec;
         std::string why;
-        ASSERT_TRUE(test::WriteNumberedVideo(dir / c.file, spec, why)) << why;
+        ASSERT_TRUE(test::WriteNumberedVideo(dir / c.file, plan, why)) << why;
         VideoDecoder d;
         ASSERT_TRUE(d.Open((dir / c.file).string(), why)) << why;
         VideoPicture pic;

@@ -56,8 +56,8 @@ AVCodecContext* OpenEncoder(Output& o, const AVCodec* codec, AVStream*& st) {
     return c;
 }
 
-bool WriteAudio(Output& o, const VideoSpec& spec) {
-    double seconds = double(spec.frames) / spec.fps;
+bool WriteAudio(Output& o, const VideoPlan& plan) {
+    double seconds = double(plan.frames) / plan.fps;
     int rate = 48000;
     int total = int(seconds * rate);
     for (int at = 0; at < total;) {
@@ -72,7 +72,7 @@ bool WriteAudio(Output& o, const VideoSpec& spec) {
             return false;
         for (int i = 0; i < n; ++i) {
             float v = at + i < total
-                          ? 0.4f * float(std::sin(2 * M_PI * spec.toneHz * (at + i) / rate))
+                          ? 0.4f * float(std::sin(2 * M_PI * plan.toneHz * (at + i) / rate))
                           : 0.0f;
             for (int ch = 0; ch < 2; ++ch)
                 reinterpret_cast<float*>(f->data[ch])[i] = v;
@@ -91,7 +91,7 @@ int NumberOf(int red) {
     return int(std::lround((red - 16) / 8.0));
 }
 
-bool WriteNumberedVideo(const std::filesystem::path& file, const VideoSpec& spec,
+bool WriteNumberedVideo(const std::filesystem::path& file, const VideoPlan& plan,
                         std::string& why) {
     av_log_set_level(AV_LOG_ERROR);
     std::filesystem::create_directories(file.parent_path());
@@ -100,21 +100,21 @@ bool WriteNumberedVideo(const std::filesystem::path& file, const VideoSpec& spec
         why = "no container for " + file.string();
         return false;
     }
-    const AVCodec* vcodec = avcodec_find_encoder_by_name(spec.codec.c_str());
+    const AVCodec* vcodec = avcodec_find_encoder_by_name(plan.codec.c_str());
     if (!vcodec) {
-        why = "no encoder " + spec.codec;
+        why = "no encoder " + plan.codec;
         return false;
     }
     o.video = OpenEncoder(o, vcodec, o.vs);
-    o.video->width = spec.width;
-    o.video->height = spec.height;
-    o.video->time_base = {1, spec.fps};
-    o.video->framerate = {spec.fps, 1};
+    o.video->width = plan.width;
+    o.video->height = plan.height;
+    o.video->time_base = {1, plan.fps};
+    o.video->framerate = {plan.fps, 1};
     o.video->pix_fmt = AV_PIX_FMT_YUV420P;
     o.video->gop_size = 4;
     o.video->max_b_frames = 0;
     o.video->thread_count = 1;
-    if (spec.codec == "libx264")
+    if (plan.codec == "libx264")
         av_opt_set(o.video->priv_data, "preset", "ultrafast", 0);
     else { // the flat numbered colours must survive the coder
         o.video->bit_rate = 4000000;
@@ -129,11 +129,11 @@ bool WriteNumberedVideo(const std::filesystem::path& file, const VideoSpec& spec
     o.vs->time_base = o.video->time_base;
     o.vs->avg_frame_rate = o.video->framerate;
     folio::media::AacTrack track;
-    if (spec.toneHz > 0 && spec.throughAacTrack) {
+    if (plan.toneHz > 0 && plan.throughAacTrack) {
         if (!track.Open(o.fmt, 48000, why))
             return false;
-    } else if (spec.toneHz > 0) {
-        bool webm = spec.codec == "libvpx";
+    } else if (plan.toneHz > 0) {
+        bool webm = plan.codec == "libvpx";
         const AVCodec* acodec = avcodec_find_encoder_by_name(webm ? "libopus" : "aac");
         if (!acodec) {
             why = "no audio encoder";
@@ -161,28 +161,28 @@ bool WriteNumberedVideo(const std::filesystem::path& file, const VideoSpec& spec
     AVFrame* f = av_frame_alloc();
     std::unique_ptr<AVFrame, void (*)(AVFrame*)> hold(f, [](AVFrame* p) { av_frame_free(&p); });
     f->format = AV_PIX_FMT_YUV420P;
-    f->width = spec.width;
-    f->height = spec.height;
+    f->width = plan.width;
+    f->height = plan.height;
     if (av_frame_get_buffer(f, 0) < 0)
         return false;
-    for (int k = 0; k < spec.frames; ++k) {
+    for (int k = 0; k < plan.frames; ++k) {
         av_frame_make_writable(f);
         // Flat colour (r, 0, 0) in BT.601 limited range.
         double r = 16 + 8 * k;
         int y = int(std::lround(16 + 0.257 * r)), u = int(std::lround(128 - 0.148 * r)),
             v = int(std::lround(128 + 0.439 * r));
-        for (int row = 0; row < spec.height; ++row)
-            std::fill_n(f->data[0] + row * f->linesize[0], spec.width, uint8_t(y));
-        if (spec.textured)
-            for (int row = 0; row < spec.height; ++row)
-                for (int col = 0; col < spec.width; ++col) {
+        for (int row = 0; row < plan.height; ++row)
+            std::fill_n(f->data[0] + row * f->linesize[0], plan.width, uint8_t(y));
+        if (plan.textured)
+            for (int row = 0; row < plan.height; ++row)
+                for (int col = 0; col < plan.width; ++col) {
                     unsigned h = unsigned(col + 3 * k) * 2654435761u ^ unsigned(row) * 40503u;
                     f->data[0][row * f->linesize[0] + col] =
                         uint8_t(((col + 4 * k) ^ (row - 2 * k)) + (h >> 28));
                 }
-        for (int row = 0; row < spec.height / 2; ++row) {
-            std::fill_n(f->data[1] + row * f->linesize[1], spec.width / 2, uint8_t(u));
-            std::fill_n(f->data[2] + row * f->linesize[2], spec.width / 2, uint8_t(v));
+        for (int row = 0; row < plan.height / 2; ++row) {
+            std::fill_n(f->data[1] + row * f->linesize[1], plan.width / 2, uint8_t(u));
+            std::fill_n(f->data[2] + row * f->linesize[2], plan.width / 2, uint8_t(v));
         }
         f->pts = k;
         if (!Drain(o, o.video, o.vs, f)) {
@@ -190,18 +190,18 @@ bool WriteNumberedVideo(const std::filesystem::path& file, const VideoSpec& spec
             return false;
         }
         if (track.Stream()) { // this frame's samples, as a recorder hands them over
-            int64_t from = k * 48000LL / spec.fps, to = (k + 1) * 48000LL / spec.fps;
+            int64_t from = k * 48000LL / plan.fps, to = (k + 1) * 48000LL / plan.fps;
             std::vector<float> stereo;
             for (int64_t i = from; i < to; ++i)
                 stereo.insert(stereo.end(), 2,
-                              0.4f * float(std::sin(2 * M_PI * spec.toneHz * double(i) / 48000)));
+                              0.4f * float(std::sin(2 * M_PI * plan.toneHz * double(i) / 48000)));
             if (!track.Write(stereo.data(), stereo.size() / 2, why))
                 return false;
         }
     }
     if (track.Stream() && !track.Finish(why))
         return false;
-    if (!Drain(o, o.video, o.vs, nullptr) || (o.audio && !WriteAudio(o, spec))) {
+    if (!Drain(o, o.video, o.vs, nullptr) || (o.audio && !WriteAudio(o, plan))) {
         why = "encoding failed";
         return false;
     }

@@ -7,7 +7,7 @@
 
 namespace folio::test {
 
-struct VideoSpec {
+struct VideoPlan {
     int frames = 12;
     int fps = 10;
     int width = 64;
@@ -18,7 +18,7 @@ struct VideoSpec {
     bool throughAacTrack = false;  // the tone written frame by frame as a recording's track
 };
 
-bool WriteNumberedVideo(const std::filesystem::path& file, const VideoSpec& spec, std::string& why);
+bool WriteNumberedVideo(const std::filesystem::path& file, const VideoPlan& plan, std::string& why);
 // The picture number a decoded red value stands for.
 int NumberOf(int red);
 

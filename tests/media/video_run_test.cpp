@@ -13,11 +13,11 @@ namespace {
 
 TEST(MediaVideoRun, PreparedAfterTheFirstPictureOnceAndItsSoundInTheMix) {
     test::TempFolder book;
-    test::VideoSpec spec;
-    spec.frames = 20;
-    spec.toneHz = 375; // a whole number of periods in an AAC frame of 1024 samples at 48 kHz
+    test::VideoPlan plan;
+    plan.frames = 20;
+    plan.toneHz = 375; // a whole number of periods in an AAC frame of 1024 samples at 48 kHz
     std::string why;
-    ASSERT_TRUE(test::WriteNumberedVideo(book / "video/v.mp4", spec, why)) << why;
+    ASSERT_TRUE(test::WriteNumberedVideo(book / "video/v.mp4", plan, why)) << why;
     book.Write("book.json", R"({"format": "folio-book/1", "name": "V", "version": "1",
         "startScene": "Start", "scenes": {"Start": "scenes/start.json"}})");
     book.Write("scenes/start.json", R"({"format": "folio-scene/1", "name": "Start", "objects": [
@@ -51,7 +51,7 @@ TEST(MediaVideoRun, PreparedAfterTheFirstPictureOnceAndItsSoundInTheMix) {
     ASSERT_EQ(left.size(), size_t(3 * 48000));
     for (size_t s = 0; s < 24000; ++s)
         ASSERT_EQ(left[s], 0.0f) << s;
-    auto tone = test::Tone(spec.toneHz, 1.5, 48000, 1, 0.4f);
+    auto tone = test::Tone(plan.toneHz, 1.5, 48000, 1, 0.4f);
     EXPECT_GE(test::Correlation(tone.samples.data() + 4800, left.data() + 24000 + 4800, 48000),
               0.99);
 }
