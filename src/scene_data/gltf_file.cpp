@@ -158,7 +158,12 @@ bool ReadGltf(const std::filesystem::path& file, const std::filesystem::path& ro
                   ? loader.LoadBinaryFromFile(&out, &err, &warn, file.string())
                   : loader.LoadASCIIFromFile(&out, &err, &warn, file.string());
     if (!ok && !confinement.refused.empty()) {
-        why = confinement.refused + " lies outside the book folder";
+        // Named as the glTF file names it, not by the reader's absolute path.
+        std::string named = confinement.refused;
+        std::string folder = file.parent_path().string() + "/";
+        if (named.rfind(folder, 0) == 0)
+            named.erase(0, folder.size());
+        why = named + " lies outside the book folder";
         return false;
     }
     if (!ok) {

@@ -14,6 +14,10 @@ bool UsableResolution(const std::vector<float>& r) {
     return r.size() == 2 && std::isfinite(r[0]) && std::isfinite(r[1]) && r[0] > 0 && r[1] > 0;
 }
 
+float Clamp01(float v) {
+    return v < 0 ? 0 : v > 1 ? 1 : v;
+}
+
 } // namespace
 
 std::array<float, 4> ToScreen(const UiBox& box, int screenHeight) {
@@ -53,6 +57,30 @@ UiBox ChildBox(const UiBox& parent, const RectLayout& rect, float localScaleX, f
     return b;
 }
 
+RectLayout EffectiveRect(const GameObject& object) {
+    RectLayout rect = object.Rect();
+    for (const GameObject* o = object.Parent(); o; o = o->Parent()) {
+        const Scrollbar* bar = o->GetComponent<Scrollbar>();
+        if (!bar || bar->handle.Get() != &object)
+            continue;
+        float size = Clamp01(bar->size);
+        float start = Clamp01(bar->value) * (1 - size);
+        bool reversed = bar->direction == ScrollbarDirection::RightToLeft ||
+                        bar->direction == ScrollbarDirection::TopToBottom;
+        float lo = reversed ? 1 - start - size : start;
+        if (bar->direction == ScrollbarDirection::LeftToRight ||
+            bar->direction == ScrollbarDirection::RightToLeft) {
+            rect.anchorMin = {lo, 0};
+            rect.anchorMax = {lo + size, 1};
+        } else {
+            rect.anchorMin = {0, lo};
+            rect.anchorMax = {1, lo + size};
+        }
+        break;
+    }
+    return rect;
+}
+
 const Canvas* RootCanvasOf(const GameObject& object) {
     const Canvas* root = nullptr;
     for (const GameObject* o = &object; o; o = o->Parent())
@@ -71,7 +99,7 @@ bool BoxOf(const GameObject& object, int screenWidth, int screenHeight, UiBox& o
     if (!object.Parent() || !BoxOf(*object.Parent(), screenWidth, screenHeight, parent))
         return false;
     Vector3 s = object.LocalScale();
-    out = ChildBox(parent, object.Rect(), s.x, s.y);
+    out = ChildBox(parent, EffectiveRect(object), s.x, s.y);
     return true;
 }
 

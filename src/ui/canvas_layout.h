@@ -31,6 +31,9 @@ UiBox RootBox(const Canvas& canvas, int screenWidth, int screenHeight);
 UiBox ChildBox(const UiBox& parent, const RectLayout& rect, float localScaleX = 1,
                float localScaleY = 1);
 
+// An object's rect as drawn: a scrollbar's handle spans the bar's `size` at its `value`.
+RectLayout EffectiveRect(const GameObject& object);
+
 // The outermost canvas above or on `object`, or null when it is on none.
 const Canvas* RootCanvasOf(const GameObject& object);
 // The box of an object on a canvas (its rect through every parent up to the outermost canvas);

@@ -1,6 +1,5 @@
 #include "ui/canvas_walker.h"
 
-#include "platform/engine/controls.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
 
@@ -32,35 +31,7 @@ void HierarchyKey(const WorldView& view, const GameObject& o, std::vector<size_t
     std::reverse(key.begin(), key.end());
 }
 
-float Clamp01(float v) {
-    return v < 0 ? 0 : v > 1 ? 1 : v;
-}
-
 } // namespace
-
-RectLayout EffectiveRect(const GameObject& object) {
-    RectLayout rect = object.Rect();
-    for (const GameObject* o = object.Parent(); o; o = o->Parent()) {
-        const Scrollbar* bar = o->GetComponent<Scrollbar>();
-        if (!bar || bar->handle.Get() != &object)
-            continue;
-        float size = Clamp01(bar->size);
-        float start = Clamp01(bar->value) * (1 - size);
-        bool reversed = bar->direction == ScrollbarDirection::RightToLeft ||
-                        bar->direction == ScrollbarDirection::TopToBottom;
-        float lo = reversed ? 1 - start - size : start;
-        if (bar->direction == ScrollbarDirection::LeftToRight ||
-            bar->direction == ScrollbarDirection::RightToLeft) {
-            rect.anchorMin = {lo, 0};
-            rect.anchorMax = {lo + size, 1};
-        } else {
-            rect.anchorMin = {0, lo};
-            rect.anchorMax = {1, lo + size};
-        }
-        break;
-    }
-    return rect;
-}
 
 void CanvasWalker::Prepare(const WorldView& view) {
     if (view.LiveVersion<Canvas>() != canvasVersion) {

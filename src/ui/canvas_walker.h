@@ -16,9 +16,6 @@ class Toggle;
 
 namespace folio::ui {
 
-// An object's rect as drawn: a scrollbar's handle spans the bar's `size` at its `value`.
-RectLayout EffectiveRect(const GameObject& object);
-
 class CanvasWalker {
 public:
     // visit(const GameObject&, const UiBox&) for each object drawn, the canvas objects included.

@@ -52,7 +52,10 @@ bool Window::Open(const std::string& title, int w, int h, std::string& error) {
         error = SDL_GetError();
         return false;
     }
-    // A software renderer presents exactly the pixels given, on any X server.
+    // A software renderer presents exactly the pixels given, on any X server. Its window surface
+    // must not be backed by GL: that context would share the thread with the frame renderer's
+    // own, and the window stays black.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     sdl->renderer = SDL_CreateRenderer(sdl->window, -1, SDL_RENDERER_SOFTWARE);
     if (!sdl->renderer) {
         error = SDL_GetError();

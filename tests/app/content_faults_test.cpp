@@ -5,6 +5,7 @@
 #include "app_test_util.h"
 #include "remote/commands.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <sstream>
@@ -40,7 +41,12 @@ TEST_F(BrokenRemote, CheckReportsTheSourcesAndThePackedPackage) {
     std::ostringstream out, err;
     EXPECT_EQ(app::CheckCommand({book.string()}, out, err), 2);
     std::string text = out.str();
-    for (std::string prefix : {"content-src/MainScene/", "content/MainScene.tar.gz/"}) {
+    std::string package; // named by its hash
+    for (auto& entry : std::filesystem::directory_iterator(book / "content"))
+        if (entry.path().filename().string().rfind("MainScene-", 0) == 0)
+            package = "content/" + entry.path().filename().string() + "/";
+    ASSERT_FALSE(package.empty());
+    for (const std::string& prefix : {std::string("content-src/MainScene/"), package}) {
         EXPECT_NE(text.find(prefix + kMethodFault), std::string::npos) << prefix << "\n" << text;
         EXPECT_NE(text.find(prefix + kPathFault), std::string::npos) << prefix << "\n" << text;
     }

@@ -275,10 +275,10 @@ const std::vector<BrokenCase>& Cases() {
                             "content": {"catalog": "c.json", "publicKeys": ["k", 3],
                                         "deadline": -1, "lowSpeedLimit": "fast", "ca": 1}})"},
           {"scenes/start.json", SceneWith("[]")}},
-         {"book.json: content.publicKeys[1]: expected string, got number",
-          "book.json: content.deadline: expected a non-negative number, got -1",
-          "book.json: content.lowSpeedLimit: expected a non-negative number, got string",
-          "book.json: content.ca: expected string, got number"}},
+         {"book.json:3: content.publicKeys[1]: expected string, got number",
+          "book.json:4: content.deadline: expected a non-negative number, got -1",
+          "book.json:4: content.lowSpeedLimit: expected a non-negative number, got string",
+          "book.json:4: content.ca: expected string, got number"}},
     };
     return cases;
 }
