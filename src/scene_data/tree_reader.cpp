@@ -238,7 +238,10 @@ void TreeReader::ReadRect(const Json& j, const std::string& where, RectLayout& o
         auto* member = std::find_if(std::begin(members), std::end(members),
                                     [&name = key](auto& m) { return name == m.first; });
         if (member == std::end(members)) {
-            issues.Error(file, at, "unknown key " + key);
+            issues.Error(
+                file, at,
+                "unknown key " + key +
+                    DidYouMean(key, {"anchorMin", "anchorMax", "pivot", "position", "size"}));
             continue;
         }
         bool pair = value.is_array() && value.size() == 2;

@@ -1,7 +1,5 @@
 #include "video_fixture.h"
 
-#include "media/aac_track.h"
-
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -128,11 +126,7 @@ bool WriteNumberedVideo(const std::filesystem::path& file, const VideoPlan& plan
     avcodec_parameters_from_context(o.vs->codecpar, o.video);
     o.vs->time_base = o.video->time_base;
     o.vs->avg_frame_rate = o.video->framerate;
-    folio::media::AacTrack track;
-    if (plan.toneHz > 0 && plan.throughAacTrack) {
-        if (!track.Open(o.fmt, 48000, why))
-            return false;
-    } else if (plan.toneHz > 0) {
+    if (plan.toneHz > 0) {
         bool webm = plan.codec == "libvpx";
         const AVCodec* acodec = avcodec_find_encoder_by_name(webm ? "libopus" : "aac");
         if (!acodec) {
@@ -189,18 +183,7 @@ bool WriteNumberedVideo(const std::filesystem::path& file, const VideoPlan& plan
             why = "video encoding failed";
             return false;
         }
-        if (track.Stream()) { // this frame's samples, as a recorder hands them over
-            int64_t from = k * 48000LL / plan.fps, to = (k + 1) * 48000LL / plan.fps;
-            std::vector<float> stereo;
-            for (int64_t i = from; i < to; ++i)
-                stereo.insert(stereo.end(), 2,
-                              0.4f * float(std::sin(2 * M_PI * plan.toneHz * double(i) / 48000)));
-            if (!track.Write(stereo.data(), stereo.size() / 2, why))
-                return false;
-        }
     }
-    if (track.Stream() && !track.Finish(why))
-        return false;
     if (!Drain(o, o.video, o.vs, nullptr) || (o.audio && !WriteAudio(o, plan))) {
         why = "encoding failed";
         return false;

@@ -15,7 +15,6 @@ struct VideoPlan {
     std::string codec = "libx264"; // "libvpx" for webm
     double toneHz = 0;             // an AAC or Opus sound track of this pitch, if not 0
     bool textured = false;         // moving detail instead of flat numbered pictures (benchmarks)
-    bool throughAacTrack = false;  // the tone written frame by frame as a recording's track
 };
 
 bool WriteNumberedVideo(const std::filesystem::path& file, const VideoPlan& plan, std::string& why);

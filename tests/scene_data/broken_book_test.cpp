@@ -162,6 +162,14 @@ const std::vector<BrokenCase>& Cases() {
          {{"scenes/start.json", SceneWith(R"([{"name": "A", "position": [1, 2]}])")}},
          {"scenes/start.json:1: objects[0]{A}.position: expected vector [x, y, z], got array of "
           "2"}},
+        {"RectMembers",
+         {{"scenes/start.json",
+           SceneWith(R"([{"name": "A", "rect": {"size": [1], "pivot": [0, "x"], "pivto": [0, 0]}},
+                         {"name": "B", "rect": [0, 0]}])")}},
+         {"scenes/start.json:1: objects[0]{A}.rect.size: expected [x, y], got array of 1",
+          "scenes/start.json:1: objects[0]{A}.rect.pivot: expected [x, y], got array of 2",
+          "scenes/start.json:1: objects[0]{A}.rect.pivto: unknown key pivto (did you mean pivot?)",
+          "scenes/start.json:2: objects[1]{B}.rect: expected rect object, got array of 2"}},
         {"ColourOfStrings",
          {{"scenes/start.json", One(R"({"type": "Linker", "tint": ["r", "g", "b", "a"]})")}},
          {"scenes/start.json:1: objects[0]{A}.components[0].tint: expected colour [r, g, b, a], "
