@@ -1,5 +1,6 @@
 #include "media/audio_engine.h"
 
+#include "media/component_key.h"
 #include "platform/engine/media.h"
 #include "platform/engine/world_view.h"
 
@@ -7,15 +8,6 @@
 #include <cmath>
 
 namespace folio::media {
-
-namespace {
-
-uint64_t KeyOf(const Component& c) {
-    HandleId h = c.Handle();
-    return uint64_t(h.index) << 32 | h.generation;
-}
-
-} // namespace
 
 AudioEngine::AudioEngine(int rate, Clock clock)
     : rate(rate), clock(clock), mixer(rate),
@@ -54,7 +46,7 @@ void AudioEngine::SyncSources(const WorldView& view, int64_t now) {
     for (const AudioSource* a : view.Live<AudioSource>()) {
         if (!a->clip || a->clip->file.empty() || !a->IsPlaying())
             continue;
-        uint64_t key = KeyOf(*a);
+        uint64_t key = ComponentKey(*a);
         uint64_t instance = uint64_t(a->PlayCount());
         const VoicePlan* v = mixer.Find(key);
         if (v && v->instance != instance) {
@@ -85,7 +77,7 @@ void AudioEngine::SyncVideos(const WorldView& view, int64_t now) {
     for (const VideoPlayer* p : view.Live<VideoPlayer>()) {
         if (!p->Clip() || p->Clip()->file.empty() || !p->IsPlaying())
             continue;
-        uint64_t key = KeyOf(*p);
+        uint64_t key = ComponentKey(*p);
         const VoicePlan* v = mixer.Find(key);
         auto pcm = clips.Get(p->Clip()->file, ClipCache::Track::OfVideo);
         if (v && (v->instance != p->Generation() || v->pcm != pcm)) {

@@ -1,5 +1,6 @@
 #include "media/live_media.h"
 
+#include "media/error_route.h"
 #include "platform/engine/world.h"
 #include "platform/engine/world_view.h"
 
@@ -8,14 +9,7 @@ namespace folio::media {
 LiveMedia::LiveMedia(World& world)
     : world(world), audio(AudioEngine::kDefaultRate, AudioEngine::Clock::Device),
       video(VideoStream::Mode::Ahead) {
-    audio.Clips().onError = [this](const std::string& file, const std::string& why) {
-        if (onError)
-            onError(file + ": " + why);
-    };
-    video.onError = [this](const std::string& line) {
-        if (onError)
-            onError(line);
-    };
+    RouteErrors(audio, video, onError);
 }
 
 void LiveMedia::AfterFrame() {

@@ -1,5 +1,6 @@
 #include "media/session_media.h"
 
+#include "media/error_route.h"
 #include "platform/engine/world.h"
 #include "platform/engine/world_view.h"
 
@@ -7,14 +8,7 @@ namespace folio::media {
 
 SessionMedia::SessionMedia(World& world, Options o)
     : world(world), options(std::move(o)), audio(options.rate, AudioEngine::Clock::Engine) {
-    audio.Clips().onError = [this](const std::string& file, const std::string& why) {
-        if (onError)
-            onError(file + ": " + why);
-    };
-    video.onError = [this](const std::string& line) {
-        if (onError)
-            onError(line);
-    };
+    RouteErrors(audio, video, onError);
 }
 
 SessionMedia::~SessionMedia() = default;

@@ -1,5 +1,6 @@
 #include "media/video_engine.h"
 
+#include "media/component_key.h"
 #include "platform/engine/media.h"
 #include "platform/engine/world.h"
 
@@ -7,15 +8,6 @@
 #include <cmath>
 
 namespace folio::media {
-
-namespace {
-
-uint64_t KeyOf(const Component& c) {
-    HandleId h = c.Handle();
-    return uint64_t(h.index) << 32 | h.generation;
-}
-
-} // namespace
 
 VideoEngine::Player& VideoEngine::StateOf(uint64_t key) {
     for (auto& p : players)
@@ -36,7 +28,7 @@ void VideoEngine::Sync(World& world) {
         auto* p = static_cast<VideoPlayer*>(c);
         if (!p->Clip() || p->Clip()->file.empty())
             continue;
-        Player& s = StateOf(KeyOf(*p));
+        Player& s = StateOf(ComponentKey(*p));
         s.seen = true;
         Update(*p, s, world.Time());
     }

@@ -5,7 +5,7 @@
 // below a held object counts as active or runs a step. Fields may name any object of the tree (or,
 // for a scene, of any of its roots), so every object must exist before a path resolves; only then
 // is the tree released (Spawn, SpawnAll) and its steps run, parent before children.
-#include "platform/engine/path_index.h"
+#include "platform/engine/game_object_tree.h"
 #include "platform/engine/template.h"
 #include "platform/engine/world.h"
 
