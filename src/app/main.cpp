@@ -1,19 +1,26 @@
 // folio: plays and checks book folders; dispatches the remote-content and tracker commands.
+//
+// Built twice: `folio-engine` runs every command itself; `folio` runs the commands that only read
+// files and hands the ones that play, track or serve to folio-engine, so that a check or `--help`
+// does not load the tracker's, the renderer's and the decoders' libraries.
 #include "app/commands.h"
 
 #ifdef FOLIO_HAS_REMOTE_COMMANDS
 #include "remote/commands.h"
 #endif
-#ifdef FOLIO_HAS_TRACKING_COMMANDS
+#if defined(FOLIO_HAS_TRACKING_COMMANDS) && !defined(FOLIO_ENGINE_PATH)
 #include "tracking/commands.h"
 #endif
-#ifdef FOLIO_HAS_WINDOW
+#if defined(FOLIO_HAS_WINDOW) && !defined(FOLIO_ENGINE_PATH)
 #include "window/play_command.h"
 #endif
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -23,13 +30,20 @@ using Args = std::vector<std::string>;
 struct Subcommand {
     const char* name;
     const char* summary;
+    // Empty for a command that folio-engine runs.
     std::function<int(const Args&)> run;
 };
+
+#ifdef FOLIO_ENGINE_PATH
+#define FOLIO_ENGINE_COMMAND(call) nullptr
+#else
+#define FOLIO_ENGINE_COMMAND(call) [](const Args& a) { return call; }
+#endif
 
 std::vector<Subcommand> Subcommands() {
     std::vector<Subcommand> s = {
         {"run", "play a book headless, driven and checked by a session script",
-         [](const Args& a) { return folio::app::RunCommand(a, std::cout, std::cerr); }},
+         FOLIO_ENGINE_COMMAND(folio::app::RunCommand(a, std::cout, std::cerr))},
         {"check", "read a book's files without running it and report their faults",
          [](const Args& a) { return folio::app::CheckCommand(a, std::cout, std::cerr); }},
         {"types", "list the registered types, or one type's fields, events and methods",
@@ -38,23 +52,23 @@ std::vector<Subcommand> Subcommands() {
          [](const Args& a) { return folio::app::CacheCommand(a, std::cout, std::cerr); }},
     };
 #ifdef FOLIO_HAS_WINDOW
-    s.push_back(
-        {"play", "play a book in a window in real time, with mouse and keys",
-         [](const Args& a) { return folio::window::PlayCommand(a, std::cout, std::cerr); }});
+    s.push_back({"play", "play a book in a window in real time, with mouse and keys",
+                 FOLIO_ENGINE_COMMAND(folio::window::PlayCommand(a, std::cout, std::cerr))});
 #endif
 #ifdef FOLIO_HAS_REMOTE_COMMANDS
     s.push_back({"pack", "check and build scene packages and their catalogue",
                  [](const Args& a) { return folio::app::PackCommand(a); }});
-    s.push_back({"serve", "serve a folder of packages over HTTP", folio::remote::ServeCommand});
+    s.push_back({"serve", "serve a folder of packages over HTTP",
+                 FOLIO_ENGINE_COMMAND(folio::remote::ServeCommand(a))});
     s.push_back({"keygen", "make a key pair for signing catalogues", folio::remote::KeygenCommand});
 #endif
 #ifdef FOLIO_HAS_TRACKING_COMMANDS
     s.push_back({"track", "track target images in a video or camera",
-                 [](const Args& a) { return folio::tracking::TrackCommand(a); }});
+                 FOLIO_ENGINE_COMMAND(folio::tracking::TrackCommand(a))});
     s.push_back({"targets", "rate a book's target images",
-                 [](const Args& a) { return folio::app::TargetsCommand(a, std::cerr); }});
+                 FOLIO_ENGINE_COMMAND(folio::app::TargetsCommand(a, std::cerr))});
     s.push_back({"footage", "render synthetic footage of target images",
-                 [](const Args& a) { return folio::tracking::FootageCommand(a); }});
+                 FOLIO_ENGINE_COMMAND(folio::tracking::FootageCommand(a))});
 #endif
     return s;
 }
@@ -67,6 +81,19 @@ void Usage(std::ostream& out) {
             << '\n';
     }
     out << "\n`folio COMMAND --help` describes one command.\n";
+}
+
+// The engine's path is fixed when folio is built; the arguments pass on unchanged.
+[[maybe_unused]] int RunInEngine(char** argv) {
+#ifdef FOLIO_ENGINE_PATH
+    std::cout.flush();
+    execv(FOLIO_ENGINE_PATH, argv);
+    std::cerr << "folio: cannot start " << FOLIO_ENGINE_PATH << ": " << std::strerror(errno)
+              << '\n';
+#else
+    (void)argv;
+#endif
+    return 127;
 }
 
 } // namespace
@@ -82,8 +109,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     for (auto& c : Subcommands()) {
-        if (args[0] == c.name)
-            return c.run(Args(args.begin() + 1, args.end()));
+        if (args[0] != c.name)
+            continue;
+        if (!c.run)
+            return RunInEngine(argv);
+        return c.run(Args(args.begin() + 1, args.end()));
     }
     std::cerr << "folio: unknown command " << args[0] << "\n\n";
     Usage(std::cerr);

@@ -1,91 +1,59 @@
-// Clip lengths from the files themselves: libsndfile for sound files, libavformat for the rest.
+// Clip lengths from the files themselves: libsndfile for sound files, MP4 boxes for MP4 video,
+// and FFmpeg, in a module loaded on first use, for the rest.
+#include "scene_data/av_probe_module.h"
 #include "scene_data/media_probe.h"
+#include "scene_data/mp4_probe.h"
 
 #include <algorithm>
 #include <cmath>
+#include <dlfcn.h>
 #include <fstream>
 #include <memory>
 #include <sndfile.h>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
-
 namespace folio::scene_data {
 
 namespace {
 
-constexpr double kMaxSeconds = 30 * 60; // the player refuses longer clips
-constexpr int kMaxPacketsToFirstPicture = 1000;
+constexpr double kMaxSeconds = 30 * 60;   // the player refuses longer clips
 constexpr double kTruncationSlack = 0.02; // seconds a header may overstate a compressed stream
 
-std::string AvText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-struct Format {
-    AVFormatContext* ctx = nullptr;
-    ~Format() { avformat_close_input(&ctx); }
+struct AvProbe {
+    FolioProbeFunction audio = nullptr;
+    FolioProbeFunction video = nullptr;
+    std::string error;
 };
 
-bool OpenAv(const std::filesystem::path& file, Format& f, std::string& why) {
-    av_log_set_level(AV_LOG_FATAL); // faults are reported as `file: message` instead
-    int err = avformat_open_input(&f.ctx, file.c_str(), nullptr, nullptr);
-    if (err >= 0)
-        err = avformat_find_stream_info(f.ctx, nullptr);
-    if (err < 0) {
-        why = "not a media file it can read (" + AvText(err) + ")";
-        return false;
-    }
-    return true;
-}
-
-double StreamSeconds(const AVFormatContext* ctx, const AVStream* st) {
-    if (st->duration > 0 && st->duration != AV_NOPTS_VALUE)
-        return double(st->duration) * av_q2d(st->time_base);
-    if (ctx->duration > 0)
-        return double(ctx->duration) / AV_TIME_BASE;
-    return 0;
-}
-
-// Decodes the stream's first picture: a file whose pictures do not decode is reported at load.
-bool FirstPictureDecodes(AVFormatContext* ctx, int stream, const AVCodec* decoder,
-                         std::string& why) {
-    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> codec(
-        avcodec_alloc_context3(decoder), [](AVCodecContext* c) { avcodec_free_context(&c); });
-    std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(),
-                                                          [](AVPacket* p) { av_packet_free(&p); });
-    std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(),
-                                                       [](AVFrame* f) { av_frame_free(&f); });
-    if (!codec || !packet || !frame ||
-        avcodec_parameters_to_context(codec.get(), ctx->streams[stream]->codecpar) < 0 ||
-        avcodec_open2(codec.get(), decoder, nullptr) < 0) {
-        why = "cannot start the video decoder";
-        return false;
-    }
-    bool flushed = false;
-    for (int i = 0; i < kMaxPacketsToFirstPicture; ++i) {
-        if (avcodec_receive_frame(codec.get(), frame.get()) == 0)
-            return true;
-        if (flushed)
-            break;
-        int err = av_read_frame(ctx, packet.get());
-        if (err < 0) {
-            avcodec_send_packet(codec.get(), nullptr);
-            flushed = true;
-            continue;
+// Loaded once, from the path fixed when folio was built.
+const AvProbe& LoadAvProbe() {
+    static const AvProbe probe = [] {
+        AvProbe p;
+        void* module = dlopen(FOLIO_AV_PROBE_PATH, RTLD_NOW | RTLD_LOCAL);
+        if (module) {
+            p.audio = reinterpret_cast<FolioProbeFunction>(dlsym(module, "FolioProbeAudio"));
+            p.video = reinterpret_cast<FolioProbeFunction>(dlsym(module, "FolioProbeVideo"));
         }
-        if (packet->stream_index == stream)
-            avcodec_send_packet(codec.get(), packet.get());
-        av_packet_unref(packet.get());
+        if (!p.audio || !p.video) {
+            const char* e = dlerror();
+            p.error = std::string("cannot load the media probe ") + FOLIO_AV_PROBE_PATH +
+                      (e ? std::string(": ") + e : std::string());
+        }
+        return p;
+    }();
+    return probe;
+}
+
+bool ProbeWithAv(bool video, const std::filesystem::path& file, double& seconds, std::string& why) {
+    const AvProbe& probe = LoadAvProbe();
+    if (!probe.error.empty()) {
+        why = probe.error;
+        return false;
     }
-    if (avcodec_receive_frame(codec.get(), frame.get()) == 0)
+    char text[512] = {};
+    if ((video ? probe.video : probe.audio)(file.c_str(), &seconds, text, sizeof text))
         return true;
-    why = "no picture of the video decodes";
+    why = text;
     return false;
 }
 
@@ -167,46 +135,14 @@ bool ProbeAudioLength(const std::filesystem::path& file, double& seconds, std::s
     int sound = ProbeSoundFile(file, seconds, why);
     if (sound != 0)
         return sound > 0;
-    Format f;
-    if (!OpenAv(file, f, why)) {
-        why = "not an audio file it can decode";
-        return false;
-    }
-    const AVCodec* decoder = nullptr;
-    int s = av_find_best_stream(f.ctx, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-    if (s < 0 || !decoder) {
-        why = "no audio stream it can decode";
-        return false;
-    }
-    seconds = StreamSeconds(f.ctx, f.ctx->streams[s]);
-    if (!(seconds > 0) || seconds > kMaxSeconds) {
-        why = "audio without a usable duration";
-        return false;
-    }
-    return true;
+    return ProbeWithAv(false, file, seconds, why);
 }
 
 bool ProbeVideoLength(const std::filesystem::path& file, double& seconds, std::string& why) {
-    Format f;
-    if (!OpenAv(file, f, why))
-        return false;
-    const AVCodec* decoder = nullptr;
-    int s = av_find_best_stream(f.ctx, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-    if (s < 0 || !decoder) {
-        why = "no video stream it can decode";
-        return false;
-    }
-    const AVStream* st = f.ctx->streams[s];
-    double fps = av_q2d(st->avg_frame_rate);
-    if (st->nb_frames > 0 && fps > 0)
-        seconds = double(st->nb_frames) / fps;
-    else
-        seconds = StreamSeconds(f.ctx, st);
-    if (!(seconds > 0) || !std::isfinite(seconds)) {
-        why = "video without a frame count or duration";
-        return false;
-    }
-    return FirstPictureDecodes(f.ctx, s, decoder, why);
+    int mp4 = ProbeMp4Video(file, seconds, why);
+    if (mp4 != 0)
+        return mp4 > 0;
+    return ProbeWithAv(true, file, seconds, why);
 }
 
 } // namespace folio::scene_data
