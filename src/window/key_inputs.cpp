@@ -9,16 +9,10 @@
 
 namespace folio::window {
 
-namespace {
-
-constexpr const char* kButtonKeys = "qwertyuiop";
-
-// Every image target of the open scenes, in hierarchy order.
-std::vector<ImageTarget*> Targets(World& world) {
+std::vector<ImageTarget*> ImageTargets(World& world) {
     std::vector<ImageTarget*> out;
     for (auto& scene : world.Scenes())
         for (auto& root : scene->Roots()) {
-            // Inactive pages count too: the tracker sees printed pages whatever the scene shows.
             struct Walk {
                 static void Visit(const GameObject& o, std::vector<ImageTarget*>& out) {
                     if (auto* t = o.GetComponent<ImageTarget>())
@@ -32,10 +26,14 @@ std::vector<ImageTarget*> Targets(World& world) {
     return out;
 }
 
+namespace {
+
+constexpr const char* kButtonKeys = "qwertyuiop";
+
 // The printed buttons of the tracked targets, in target then hierarchy order.
 std::vector<ArVirtualButton*> Buttons(World& world) {
     std::vector<ArVirtualButton*> out;
-    for (ImageTarget* t : Targets(world))
+    for (ImageTarget* t : ImageTargets(world))
         if (t->IsTracked())
             t->Object().GetComponentsInChildren(out);
     return out;
@@ -76,14 +74,14 @@ bool KeyInputs::Key(int key, bool down) {
     if (!down)
         return false;
     if (key >= '1' && key <= '9') {
-        auto targets = Targets(world);
+        auto targets = ImageTargets(world);
         size_t i = static_cast<size_t>(key - '1');
         if (i < targets.size())
             Track(i, !targets[i]->IsTracked());
         return true;
     }
     if (key == '0') {
-        auto targets = Targets(world);
+        auto targets = ImageTargets(world);
         for (size_t i = 0; i < targets.size(); ++i)
             Track(i, false);
         return true;
@@ -105,13 +103,13 @@ bool KeyInputs::Key(int key, bool down) {
 }
 
 void KeyInputs::Track(size_t index, bool found) {
-    auto targets = Targets(world);
+    auto targets = ImageTargets(world);
     if (index < targets.size() && ArCamera::ReportsAllowed(world))
         targets[index]->SetTracked(found);
 }
 
 void KeyInputs::FindNext() {
-    auto targets = Targets(world);
+    auto targets = ImageTargets(world);
     if (targets.empty())
         return;
     size_t pick = nextTarget % targets.size();
@@ -124,7 +122,7 @@ void KeyInputs::FindNext() {
 
 std::string KeyInputs::State() const {
     std::string s;
-    auto targets = Targets(world);
+    auto targets = ImageTargets(world);
     for (size_t i = 0; i < targets.size(); ++i) {
         const ImageTarget* t = targets[i];
         s += std::to_string(i + 1) + " " + t->Object().Name() + " (" + t->targetName +

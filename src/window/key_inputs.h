@@ -7,10 +7,15 @@
 #include <vector>
 
 namespace folio {
+class ImageTarget;
 class World;
-}
+} // namespace folio
 
 namespace folio::window {
+
+// Every image target of the open scenes, in hierarchy order; inactive pages count too, as the
+// tracker sees printed pages whatever the scene shows.
+std::vector<ImageTarget*> ImageTargets(World& world);
 
 class KeyInputs {
 public:

@@ -4,6 +4,7 @@
 #include "app/register_all.h"
 #include "app/run_services.h"
 #include "app/tracer.h"
+#include "platform/ar/image_target.h"
 #include "platform/engine/world.h"
 #include "render/image_io.h"
 #include "render/renderer.h"
@@ -12,6 +13,7 @@
 #include "ui/font.h"
 #include "ui/pointer_input.h"
 #include "ui/text_raster.h"
+#include "window/book_watch.h"
 #include "window/key_inputs.h"
 #include "window/window.h"
 
@@ -43,6 +45,9 @@ options:
   --size WxH         window size in pixels (default 1280x720); the window can be resized
   --screenshot FILE  where F12 writes the picture shown (PNG)
   --until T          quit after T seconds
+  --watch            reload the open scenes when a file of the book changes, keeping the
+                     window, the found targets and the camera; a book that no longer checks
+                     shows its errors and the last good scene keeps running
   --prefs FILE       Preferences file, read at start and saved at the end
   --online MODE      internet reachability at start: none, carrier or lan (default lan)
   --trace KINDS      comma list of log, events, class, objects, input, remote
@@ -53,11 +58,14 @@ keys:
 )";
 
 constexpr double kMaxFrameTime = 0.25; // a stall (a dragged window) is not a jump in book time
+// An editor saves in several steps; the book is read once they are over.
+constexpr std::chrono::milliseconds kSettleTime{200};
 
 struct PlayOptions {
     app::RunOptions run;
     int width = 1280, height = 720;
     std::string screenshot;
+    bool watch = false;
 };
 
 bool ParseSize(const std::string& v, int& w, int& h) {
@@ -91,6 +99,8 @@ bool ParseOptions(const std::vector<std::string>& args, PlayOptions& o, std::str
                 error = "bad value for --size: " + v + " (expected WxH, e.g. 1280x720)";
                 return false;
             }
+        } else if (a == "--watch") {
+            o.watch = true;
         } else if (a == "--script" || a == "--dt") {
             error = a + " is for `folio run`; play runs in real time";
             return false;
@@ -107,14 +117,16 @@ bool HasDisplay() {
     return (x && *x) || (w && *w);
 }
 
-// A dark box with white text, blended into the frame's lower-left corner.
-void DrawOverlay(const ui::TextImage& text, std::vector<uint8_t>& frame, int width, int height) {
-    int x0 = 8, y0 = height - text.height - 16;
+// A dark box with white text, blended into the frame's lower-left corner (upper-left for
+// `top`); `red` tints the box.
+void DrawOverlay(const ui::TextImage& text, std::vector<uint8_t>& frame, int width, int height,
+                 bool top = false, bool red = false) {
+    int x0 = 8, y0 = top ? 16 : height - text.height - 16;
     for (int y = std::max(0, y0 - 8); y < std::min(height, y0 + text.height + 8); ++y)
         for (int x = 0; x < std::min(width, text.width + 24); ++x) {
             uint8_t* p = &frame[(static_cast<size_t>(y) * width + x) * 4];
             for (int c = 0; c < 3; ++c)
-                p[c] = static_cast<uint8_t>(p[c] * 0.3f);
+                p[c] = static_cast<uint8_t>(p[c] * 0.3f + (red && c == 0 ? 110 : 0));
         }
     for (int y = 0; y < text.height; ++y)
         for (int x = 0; x < text.width; ++x) {
@@ -134,11 +146,8 @@ public:
         : options(o), out(out), err(err), tracer(o.run.trace, out) {}
 
     int Execute() {
-        scene_data::ReadOptions read;
-        if (options.run.trace.events)
-            read.onComponentBuilt = [this](Component& c) { tracer.WireEvents(c); };
         scene_data::Issues issues;
-        auto readBook = scene_data::ReadBook(options.run.book, issues, read);
+        auto readBook = scene_data::ReadBook(options.run.book, issues, BookReadOptions());
         for (auto& i : issues.All())
             if (!i.warning)
                 err << i.Text() << '\n';
@@ -146,6 +155,10 @@ public:
             return 2;
         book = std::move(*readBook);
         std::string error;
+        if (options.watch && !watch.Start(options.run.book, error)) {
+            err << "folio play: --watch: " << error << '\n';
+            return 2;
+        }
         if (!window.Open("folio — " + book->name, options.width, options.height, error)) {
             err << "folio play: cannot open a window: " << error << '\n';
             return 2;
@@ -155,6 +168,13 @@ public:
     }
 
 private:
+    scene_data::ReadOptions BookReadOptions() {
+        scene_data::ReadOptions read;
+        if (options.run.trace.events)
+            read.onComponentBuilt = [this](Component& c) { tracer.WireEvents(c); };
+        return read;
+    }
+
     int Run() {
         world = std::make_unique<World>(1.0 / 60.0);
         screen = std::make_unique<ui::ScreenUi>(*world);
@@ -236,10 +256,16 @@ private:
             for (const InputEvent& e : pending)
                 Apply(e);
             pending.clear();
+            if (refindTargets)
+                RefindTargets();
             if (camera)
                 camera();
         };
         world->endOfFrame = [this] { tracer.Sweep(); };
+        if (options.watch)
+            world->SceneLoader().onSceneLoaded = [this](const std::string&) {
+                refindTargets = !foundTargets.empty();
+            };
     }
 
     void Apply(const InputEvent& e) {
@@ -291,6 +317,8 @@ private:
         auto start = Clock::now(), last = start;
         while (PollWindow()) {
             auto now = Clock::now();
+            if (options.watch)
+                Watch(now);
             double dt = std::chrono::duration<double>(now - last).count();
             last = now;
             world->Step(std::clamp(dt, 1e-4, kMaxFrameTime));
@@ -304,6 +332,8 @@ private:
                 0.9 * frameMs + 0.1 * std::chrono::duration<double>(drawn - now).count() * 1e3;
             if (overlay)
                 Overlay();
+            if (errorText.width > 0)
+                DrawOverlay(errorText, frame, renderer->Width(), renderer->Height(), true, true);
             if (screenshotWanted)
                 Screenshot();
             window.Present(frame.data(), renderer->Width(), renderer->Height());
@@ -312,6 +342,74 @@ private:
                 (options.run.until && elapsed >= *options.run.until))
                 break;
         }
+    }
+
+    void Watch(std::chrono::steady_clock::time_point now) {
+        if (watch.Changed())
+            reloadDue = now + kSettleTime;
+        if (reloadDue && now >= *reloadDue) {
+            reloadDue.reset();
+            Reload();
+        }
+    }
+
+    // The open scenes are built again from the files as they are now; a book with faults leaves
+    // them running and shows the faults instead.
+    void Reload() {
+        scene_data::Issues issues;
+        auto fresh = scene_data::ReadBook(options.run.book, issues, BookReadOptions());
+        if (!fresh || issues.HasErrors()) {
+            std::string text = "the book has faults; the last good scene runs on:\n";
+            for (auto& i : issues.All())
+                if (!i.warning)
+                    text += i.Text() + '\n';
+            err << "folio play: " << text;
+            ShowErrors(text);
+            return;
+        }
+        errorText = {};
+        std::vector<std::string> reopen;
+        for (auto& scene : world->Scenes())
+            for (auto& s : fresh->scenes)
+                if (s->name == scene->Name())
+                    reopen.push_back(s->name);
+        foundTargets.clear();
+        for (ImageTarget* t : ImageTargets(*world))
+            if (t->IsTracked())
+                foundTargets.push_back({t->targetName, t->Pose()});
+        // The scenes built from the previous read may still hold on to it until they close.
+        previousBook = std::move(liveBook);
+        liveBook = std::make_unique<scene_data::Book>(std::move(*fresh));
+        scene_data::RegisterScenes(*world, *liveBook);
+        std::string names;
+        for (size_t i = 0; i < reopen.size(); ++i) {
+            auto mode = i == 0 ? LoadSceneMode::Single : LoadSceneMode::Additive;
+            if (auto op = world->SceneLoader().LoadSceneAsync(reopen[i], mode))
+                op->allowSceneActivation = true;
+            names += (i ? ", " : "") + reopen[i];
+        }
+        out << "folio play: reloaded " << (names.empty() ? "the book" : names) << std::endl;
+    }
+
+    // The rebuilt scenes' targets are found again where the old ones were, as a camera would.
+    void RefindTargets() {
+        refindTargets = false;
+        if (!ArCamera::ReportsAllowed(*world))
+            return;
+        for (ImageTarget* t : ImageTargets(*world))
+            for (auto& [name, pose] : foundTargets)
+                if (t->targetName == name && !t->IsTracked()) {
+                    t->SetPose(pose);
+                    t->SetTracked(true);
+                }
+    }
+
+    void ShowErrors(const std::string& text) {
+        ui::Font* font = ui::Font::Default();
+        if (font)
+            ui::RasterText(*font, text, 14, static_cast<float>(renderer->Width()) - 32,
+                           static_cast<float>(renderer->Height()) / 2, TextAnchor::UpperLeft,
+                           errorText);
     }
 
     void Overlay() {
@@ -374,6 +472,13 @@ private:
     app::Tracer tracer;
     Window window;
     std::optional<scene_data::Book> book;
+    // --watch: the book as last read without faults, and the read before it.
+    BookWatch watch;
+    std::optional<std::chrono::steady_clock::time_point> reloadDue;
+    std::unique_ptr<scene_data::Book> liveBook, previousBook;
+    std::vector<std::pair<std::string, std::optional<TargetPose>>> foundTargets;
+    bool refindTargets = false;
+    ui::TextImage errorText;
     std::unique_ptr<RemoteContent> remote;
     std::function<void()> camera;
     std::unique_ptr<World> world;

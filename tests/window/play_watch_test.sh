@@ -1,0 +1,63 @@
+#!/bin/sh
+# folio play --watch in a virtual X server: an edited scene shows in the same window; an edit that
+# no longer checks prints its fault and the last good scene keeps running; mending it reloads.
+# usage: play_watch_test.sh FOLIO WINDOW_PROBE BOOK WORKDIR
+set -eu
+folio=$1 probe=$2 book=$3 work=$4
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+cp -r "$book" book
+scene=book/scenes/start.json
+
+"$folio" play book --watch --size 360x640 --until 90 >play.out 2>play.err &
+play=$!
+stop() { kill "$play" 2>/dev/null || true; }
+trap stop EXIT
+fail() { echo "$1"; echo "-- stdout"; cat play.out; echo "-- stderr"; cat play.err; exit 1; }
+
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^folio' | head -n 1)
+[ -n "$wid" ] || fail "no folio window"
+sleep 2
+"$probe" grab folio before.png
+
+# waits until play.out holds N reload lines
+reloads() {
+    for _ in $(seq 100); do
+        [ "$(grep -c '^folio play: reloaded StartScene$' play.out)" -ge "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "no reload $1"
+}
+
+# The header turns from blue to red.
+sed -i 's/"color": \[0.1, 0.2, 0.5, 1\]/"color": [0.8, 0.1, 0.1, 1]/' "$scene"
+reloads 1
+sleep 1
+"$probe" grab folio edited.png
+printf 'at 0.1 screenshot offscreen.png\n' >shot.session
+"$folio" run book --render 360x640 --script shot.session --dt 0.1 >/dev/null
+"$probe" psnr edited.png offscreen.png 40 || fail "the window does not show the edited scene"
+if "$probe" psnr before.png edited.png 40 >/dev/null; then fail "nothing changed on screen"; fi
+
+# A misspelt type: its fault is printed and the edited scene runs on under the fault's box.
+cp "$scene" good.json
+sed -i 's/"type": "Button"/"type": "Buton"/' "$scene"
+for _ in $(seq 100); do grep -q 'unknown type Buton' play.err && break; sleep 0.1; done
+grep -q '^scenes/start.json:[0-9]*: .*unknown type Buton (did you mean Button?)' play.err ||
+    fail "the fault is not printed with its place"
+sleep 1
+kill -0 "$play" 2>/dev/null || fail "play stopped at a broken file"
+"$probe" grab folio broken.png
+"$probe" psnr broken.png edited.png 40 >/dev/null && fail "the fault is not shown in the window"
+[ "$(xdotool search --onlyvisible --name '^folio' | head -n 1)" = "$wid" ] || fail "a new window"
+
+cp good.json "$scene"
+reloads 2
+sleep 1
+"$probe" grab folio mended.png
+"$probe" psnr mended.png offscreen.png 40 || fail "the mended scene is not shown"
+
+xdotool key --window "$wid" Escape
+wait "$play" || fail "folio play failed"
+trap - EXIT
