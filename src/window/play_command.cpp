@@ -246,7 +246,10 @@ private:
         }
         world->SceneLoader().onError = [this](const std::string& message) {
             err << "folio play: scene load: " << message << '\n';
-            sceneError = true;
+            if (options.watch) // the maker mends the file and the scene is loaded again
+                ShowErrors("scene load: " + message);
+            else
+                sceneError = true;
         };
     }
 
