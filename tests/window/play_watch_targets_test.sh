@@ -1,0 +1,38 @@
+#!/bin/sh
+# folio play --watch in a virtual X server: a target found before a file changes is found again
+# in the reloaded scene, and the window shows it as before.
+# usage: play_watch_targets_test.sh FOLIO WINDOW_PROBE BOOK WORKDIR
+set -eu
+folio=$1 probe=$2 book=$3 work=$4
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+cp -r "$book" book
+
+"$folio" play book --watch --size 320x240 --trace events --until 60 >play.out 2>play.err &
+play=$!
+stop() { kill "$play" 2>/dev/null || true; }
+trap stop EXIT
+fail() { echo "$1"; echo "-- stdout"; cat play.out; echo "-- stderr"; cat play.err; exit 1; }
+
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^folio' | head -n 1)
+[ -n "$wid" ] || fail "no folio window"
+sleep 2
+"$probe" grab folio lost.png
+xdotool key --window "$wid" 1
+sleep 1
+"$probe" grab folio found.png
+"$probe" psnr lost.png found.png 40 >/dev/null && fail "the target's content does not show"
+
+printf ' \n' >>book/scenes/page.json
+for _ in $(seq 100); do grep -q '^folio play: reloaded' play.out && break; sleep 0.1; done
+grep -q '^folio play: reloaded Page$' play.out || fail "no reload"
+sleep 1
+"$probe" grab folio reloaded.png
+"$probe" psnr reloaded.png found.png 40 || fail "the reloaded scene does not show the target"
+
+xdotool key --window "$wid" Escape
+wait "$play" || fail "folio play failed"
+trap - EXIT
+# The trace is complete once play has ended.
+[ "$(grep -c 'OnTargetFound' play.out)" -eq 2 ] || fail "the reloaded target is not found again"
