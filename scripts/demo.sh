@@ -1,23 +1,55 @@
 #!/usr/bin/env bash
-# Plays the bundled demo book end to end: installs what the build needs, builds Folio, packs the
-# book's content, films the tour as synthetic footage, runs the book with the real tracker and the
-# real content system, and prints a readable timeline of what happened. Tool output goes to log
-# files under build/demo/logs; a step that fails shows the end of its log.
+# Films the bundled demo book: installs what the build needs, builds Folio, packs the book's
+# content and serves it over HTTP from a local port, films the tour as camera footage, and runs
+# the book on that footage with the real tracker and the real content system, drawn at 1280x720.
+# It writes demo-out/tour.mp4 (picture and sound), demo-out/tour.png (key frames with their
+# times) and demo-out/timeline.txt. Any step that fails stops the demo with its reason.
+#   bash scripts/demo.sh          make the film
+#   bash scripts/demo.sh --play   make it, then open the same tour in a window (needs a display)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-out=build/demo
-logs=$out/logs
-book=$out/book
+play=false
+for arg in "$@"; do
+    case $arg in
+    --play) play=true ;;
+    -h | --help)
+        sed -n '2,8s/^# \{0,1\}//p' "$0"
+        exit 0
+        ;;
+    *)
+        echo "demo.sh: unknown option $arg (try --help)" >&2
+        exit 2
+        ;;
+    esac
+done
+if $play && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "demo.sh: --play needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set)" >&2
+    exit 2
+fi
+
+out=demo-out
+work=build/demo
+logs=$work/logs
+book=$work/book
+frames=$work/frames
 folio=build/release/src/app/folio
-mkdir -p "$logs"
+sheet=build/release/books/demo/tools/contact_sheet
+started=$SECONDS
+rm -rf "$logs" "$frames"
+mkdir -p "$logs" "$frames" "$out"
+
+fail() {
+    echo "demo failed: $*" >&2
+    exit 1
+}
 
 # step LOG COMMAND...: runs COMMAND with its output in LOG; on failure shows the log's end.
 step() {
     local log=$logs/$1
     shift
     if ! "$@" >"$log" 2>&1; then
-        echo "failed: $* (last lines of $log):" >&2
+        echo "demo failed: $* (last lines of $log):" >&2
         tail -n 25 "$log" >&2
         exit 1
     fi
@@ -25,18 +57,19 @@ step() {
 
 # The build on one line: ninja's [done/total] counter, redrawn in place on a terminal.
 build() {
-    local log=$logs/build.log line
+    local log=$logs/build.log line status
     set +e
-    cmake --build --preset release --target folio 2>&1 | tee "$log" | while IFS= read -r line; do
-        if [ -t 1 ] && [[ $line =~ ^\[([0-9]+/[0-9]+)\] ]]; then
-            printf '\r== building folio: %s ' "${BASH_REMATCH[1]}"
-        fi
-    done
-    local status=${PIPESTATUS[0]}
+    cmake --build --preset release --target folio contact_sheet 2>&1 | tee "$log" |
+        while IFS= read -r line; do
+            if [ -t 1 ] && [[ $line =~ ^\[([0-9]+/[0-9]+)\] ]]; then
+                printf '\r== building folio: %s ' "${BASH_REMATCH[1]}"
+            fi
+        done
+    status=${PIPESTATUS[0]}
     set -e
-    [ -t 1 ] && printf '\r'
+    if [ -t 1 ]; then printf '\r'; fi
     if [ "$status" -ne 0 ]; then
-        echo "failed: the build (last lines of $log):" >&2
+        echo "demo failed: the build (last lines of $log):" >&2
         grep -E 'error|FAILED' "$log" | tail -n 25 >&2 || tail -n 25 "$log" >&2
         exit 1
     fi
@@ -48,58 +81,141 @@ step setup.log bash scripts/setup.sh
 step configure.log cmake --preset release
 build
 
-rm -rf "$book" "$out/cache"
+# The book as played is a copy: its content is packed there and its catalogue points at the
+# local server; the committed book is never changed.
+rm -rf "$book" "$work/cache"
 cp -r books/demo "$book"
 rm -rf "$book/content"
 step pack.log "$folio" pack "$book/content-src" --out "$book/content" --version 1
-step check.log "$folio" check "$book"
-echo "== packed and checked the book's content: $book/content"
+echo "== packed the book's content: $book/content"
 
-footage=$out/tour.avi
-if [ ! -s "$footage" ] || [ books/demo/footage/tour_camera.json -nt "$footage" ]; then
-    echo "== filming the tour (folio footage books/demo/footage/tour_camera.json)"
+server_pid=
+stop_server() {
+    if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then
+        kill "$server_pid" 2>/dev/null || true
+        wait "$server_pid" 2>/dev/null || true
+    fi
+    server_pid=
+}
+trap stop_server EXIT
+
+"$folio" serve "$book/content" --port 0 >"$logs/serve.log" 2>&1 &
+server_pid=$!
+url=
+for _ in $(seq 100); do
+    url=$(sed -n 's/^serving .* at \(http:\/\/[^ ]*\).*$/\1/p' "$logs/serve.log")
+    [ -n "$url" ] && break
+    kill -0 "$server_pid" 2>/dev/null || fail "folio serve stopped at start: $(tail -n 3 "$logs/serve.log")"
+    sleep 0.1
+done
+[ -n "$url" ] || fail "folio serve printed no address within 10 s (see $logs/serve.log)"
+url=${url%/}
+catalog=$url/catalog.json
+sed -i "s|\"catalog\": \"content/catalog.json\"|\"catalog\": \"$catalog\"|" "$book/book.json"
+grep -qF "\"$catalog\"" "$book/book.json" || fail "could not point $book/book.json at $catalog"
+step check.log "$folio" check "$book"
+echo "== serving the content at $url (the catalogue: $catalog)"
+
+footage=$work/tour.avi
+if [ ! -s "$footage" ] || [ books/demo/footage/tour_camera.json -nt "$footage" ] ||
+    [ "$folio" -nt "$footage" ]; then
+    echo "== filming the camera's view of the table (books/demo/footage/tour_camera.json)"
     step footage.log "$folio" footage books/demo/footage/tour_camera.json --out "$footage"
 fi
 
-# With the camera the tracker reports covers, pages and fingers itself, so the tour's own scripted
-# reports are left out. The download is throttled to 1 MB/s so that its progress shows.
-grep -v -E '^at [0-9.]+ (found|lost|press|release) ' books/demo/sessions/tour.session \
-    >"$out/tour_camera.session"
-play() {
-    local trace=$1
-    shift
-    rm -rf "$out/cache"
-    "$folio" run "$book" --cache "$out/cache" --throttle 1000000 \
-        --trace log,events,input,objects "$@" >"$trace" 2>&1
-}
+# The key frames: book time and what they show.
+key_frames=(
+    "1.0|the covers on the table"
+    "2.3|a cover found: its model, the download starts"
+    "3.4|the book scene opened: the hint asks for a page"
+    "5.8|the shore: lighthouse, keeper, crab, gull"
+    "7.2|the bell lights up and rings"
+    "9.6|the crab grown, the gull cries"
+    "11.0|the mill page: the storm film"
+    "12.6|the mill and the keyed ghost ship"
+    "14.0|the horn lights up"
+    "16.8|the keeper's picture tells its story"
+    "21.9|the film about the lighthouse"
+    "23.2|the page player"
+    "25.2|the eye hides the screen buttons"
+    "28.4|back to the covers"
+)
+# The camera's footage makes the tour's found, lost, press and release reports; the script keeps
+# the tour's taps and checks and adds the key frames. The checks made while the start scene loads
+# (at 2.25 s) are left out too: the download runs in wall-clock time and the film in book time, so
+# on a machine busy drawing 1280x720 the book may already be open then. The tour's own scene test
+# keeps them.
+session=$work/tour.session
+grep -v -E '^at [0-9.]+ ((found|lost|press|release) |end$)|^at 2\.25 expect ' \
+    books/demo/sessions/tour.session >"$session"
+sheet_args=()
+for entry in "${key_frames[@]}"; do
+    t=${entry%%|*}
+    picture=$frames/$(printf 'frame_%05.1f.png' "$t")
+    echo "at $t screenshot $picture" >>"$session"
+    sheet_args+=("$picture=$(printf '%5.1f s  %s' "$t" "${entry#*|}")")
+done
+echo "at 28.5 end" >>"$session"
 
-echo
-echo "== the tour: \"The Lighthouse Keeper\", filmed and tracked"
-echo
+# The download is throttled so that the progress bar is seen filling. HTTP transfers start with a
+# burst above the limit, so the limit is lower than the 1 MB/s that local files get.
+throttle=300000
+echo "== the tour: \"The Lighthouse Keeper\", tracked on the footage and drawn at 1280x720"
+trace=$work/trace.txt
 status=0
-play "$out/trace.txt" --script "$out/tour_camera.session" --camera "$footage" || status=$?
-if [ "$status" -ne 0 ]; then
-    echo "  (the tracked run missed some of the tour's checks, see $out/trace.txt;"
-    echo "   playing the tour with scripted camera reports instead)"
+"$folio" run "$book" --script "$session" --camera "$footage" --cache "$work/cache" \
+    --throttle "$throttle" --dt 0.0333333333333 --render 1280x720 --record "$out/tour.mp4" \
+    --trace log,events,input,objects,remote >"$trace" 2>&1 || status=$?
+server_alive=true
+kill -0 "$server_pid" 2>/dev/null || server_alive=false
+
+{
+    echo "The tour of \"The Lighthouse Keeper\" (book seconds; content from $catalog)"
     echo
-    status=0
-    play "$out/trace.txt" --script books/demo/sessions/tour.session || status=$?
-fi
-awk -f books/demo/tools/timeline.awk "$out/trace.txt"
-echo
+    awk -f books/demo/tools/timeline.awk "$trace"
+} >"$out/timeline.txt"
+
 if [ "$status" -ne 0 ]; then
-    echo "the tour did not go as expected (exit $status)"
-else
-    echo "every check of the tour held"
+    {
+        echo "demo failed: the tracked tour exited $status"
+        $server_alive || echo "  the content server ($url) was no longer running"
+        grep -E 'remote .*(fail|error|refused|mismatch|hash)|onFalied|folio: ' "$trace" | head -n 8 |
+            sed 's/^/  /' || true
+        grep -E ':[0-9]+: expected' "$trace" | head -n 8 | sed 's/^/  /' || true
+        echo "  the trace: $trace; the timeline: $out/timeline.txt"
+    } >&2
+    exit 1
 fi
+
+step sheet.log "$sheet" "$out/tour.png" 4 "${sheet_args[@]}"
+
+if $play; then
+    echo "== opening the same tour in a window (folio play; Esc to quit)"
+    rm -rf "$work/play-cache"
+    "$folio" play "$book" --camera "$footage" --cache "$work/play-cache" --throttle "$throttle" ||
+        fail "folio play exited $?"
+fi
+stop_server
+
+files() {
+    file() { printf '  %-26s %s\n' "$1" "$2"; }
+    file "$out/tour.mp4" "the film: the tracked tour at 1280x720 with its sound"
+    file "$out/tour.png" "the contact sheet: ${#key_frames[@]} key frames with their times"
+    file "$out/timeline.txt" "this timeline"
+    file "$book/" "the book as played, its catalogue at the local server"
+    file "$footage" "the camera's footage of the table"
+    file "$trace" "the full trace of the run"
+    file "$frames/" "the key frames at full size"
+    file "$logs/" "the output of each step"
+}
+{
+    echo
+    echo "every check of the tour held"
+    echo
+    echo "files:"
+    files
+} >>"$out/timeline.txt"
+
+cat "$out/timeline.txt"
 echo
-echo "files:"
-file() { printf '  %-34s %s\n' "$1" "$2"; }
-file "$folio" "the folio command"
-file "$book/" "the book as played; its packed content in content/"
-file "$footage" "the filmed tour (${footage%.avi}.truth.json: where the targets were)"
-file "$out/tour_camera.session" "the tour's checks without its scripted camera reports"
-file "$out/trace.txt" "the full trace of the run"
-file "$out/cache/" "the content system's download cache"
-file "$logs/" "the output of each step"
-exit "$status"
+echo "== done in $((SECONDS - started)) s"
