@@ -126,18 +126,18 @@ fi
 # The key frames: book time and what they show.
 key_frames=(
     "1.0|the covers on the table"
-    "2.3|a cover found: its model, the download starts"
-    "3.4|the book scene opened: the hint asks for a page"
-    "5.8|the shore: lighthouse, keeper, crab, gull"
-    "7.2|the bell lights up and rings"
-    "9.6|the crab grown, the gull cries"
-    "11.0|the mill page: the storm film"
-    "12.6|the mill and the keyed ghost ship"
+    "2.2|a cover found, its model"
+    "3.4|the book opened"
+    "5.8|the shore's models"
+    "7.2|the bell lights up, rings"
+    "9.6|the crab grown, a gull"
+    "11.0|the mill: the storm film"
+    "12.6|the mill, the ghost ship"
     "14.0|the horn lights up"
-    "16.8|the keeper's picture tells its story"
-    "21.9|the film about the lighthouse"
+    "16.8|the keeper narrates"
+    "21.9|the film panel"
     "23.2|the page player"
-    "25.2|the eye hides the screen buttons"
+    "25.2|the eye hides buttons"
     "28.4|back to the covers"
 )
 # The camera's footage makes the tour's found, lost, press and release reports; the script keeps
