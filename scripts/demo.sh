@@ -190,9 +190,10 @@ fi
 step sheet.log "$sheet" "$out/tour.png" 4 "${sheet_args[@]}"
 
 if $play; then
-    echo "== opening the same tour in a window (folio play; Esc to quit)"
+    echo "== opening the same tour in a window (folio play, the footage's 29 s; Esc quits sooner)"
     rm -rf "$work/play-cache"
-    "$folio" play "$book" --camera "$footage" --cache "$work/play-cache" --throttle "$throttle" ||
+    "$folio" play "$book" --camera "$footage" --cache "$work/play-cache" --throttle "$throttle" \
+        --until 29 ||
         fail "folio play exited $?"
 fi
 stop_server
