@@ -34,7 +34,7 @@ fi
 # that each run stays fast. Everything not listed gets 64 KiB.
 max_len() {
   case $1 in
-    archive | target_image | image_probe) echo 262144 ;;
+    archive | target_image | image_probe | texture) echo 262144 ;;
     url) echo 4096 ;;
     *) echo 65536 ;;
   esac
@@ -47,7 +47,8 @@ dicts() {
     catalog | manifest | footage_path) echo json "$1" ;;
     preferences) echo json ;;
     session_script) echo session_script book_files ;;
-    image_probe | target_image | wav_probe) echo media ;;
+    image_probe | target_image | wav_probe | video_probe | texture) echo media ;;
+    gltf) echo json gltf ;;
     *) echo "$1" ;;
   esac
 }

@@ -23,6 +23,8 @@ bool AvInput::Open(const std::string& file, int mediaType, std::string& why, int
     // Faults reach the user as `file: message` from here; FFmpeg's own lines would only repeat
     // them.
     av_log_set_level(AV_LOG_FATAL);
+    // A box or header may claim any size; the demuxer would reserve it before reading.
+    av_max_alloc(size_t(256) << 20);
     int err = avformat_open_input(&format, file.c_str(), nullptr, nullptr);
     if (err < 0) {
         why = "cannot open: " + AvError(err);

@@ -1,39 +1,40 @@
 #include "render/image_io.h"
 
+#include "scene_data/picture_decode.h"
+
 #include <cerrno>
 #include <cstring>
-#include <memory>
-#include <stb_image.h>
+#include <filesystem>
+#include <fstream>
 #include <stb_image_write.h>
 
 namespace folio::render {
 
 namespace {
-constexpr int kMaxSide = 16384;
+
+constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t(256) << 20;
 
 } // namespace
 
 bool DecodeImageFile(const std::string& file, ImageData& out, std::string& why) {
-    int w = 0, h = 0, channels = 0;
-    if (!stbi_info(file.c_str(), &w, &h, &channels)) {
-        why = std::string("cannot decode image: ") +
-              (stbi_failure_reason() ? stbi_failure_reason() : "unknown format");
+    std::error_code ec;
+    auto size = std::filesystem::file_size(file, ec);
+    if (ec || size > kMaxFileBytes) {
+        why = ec ? "cannot read image: " + ec.message() : "image file too large";
         return false;
     }
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
-        why = "image too large to draw: " + std::to_string(w) + "x" + std::to_string(h);
+    std::vector<uint8_t> bytes(size_t(size), 0);
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) {
+        why = "cannot read image";
         return false;
     }
-    std::unique_ptr<stbi_uc, void (*)(void*)> pixels(stbi_load(file.c_str(), &w, &h, &channels, 4),
-                                                     &stbi_image_free);
-    if (!pixels) {
-        why = std::string("cannot decode image: ") +
-              (stbi_failure_reason() ? stbi_failure_reason() : "broken data");
+    scene_data::DecodedPicture picture;
+    if (!scene_data::DecodePicture(bytes.data(), bytes.size(), picture, why))
         return false;
-    }
-    out.width = w;
-    out.height = h;
-    out.rgba.assign(pixels.get(), pixels.get() + size_t(w) * size_t(h) * 4);
+    out.width = picture.width;
+    out.height = picture.height;
+    out.rgba = std::move(picture.rgba);
     out.translucent = false;
     for (size_t i = 3; i < out.rgba.size(); i += 4)
         if (out.rgba[i] != 255) {

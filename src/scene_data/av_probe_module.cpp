@@ -30,6 +30,8 @@ struct Format {
 
 bool OpenAv(const char* file, Format& f, std::string& why) {
     av_log_set_level(AV_LOG_FATAL); // faults are reported as `file: message` instead
+    // A box or header may claim any size; the demuxer would reserve it before reading.
+    av_max_alloc(size_t(256) << 20);
     int err = avformat_open_input(&f.ctx, file, nullptr, nullptr);
     if (err >= 0)
         err = avformat_find_stream_info(f.ctx, nullptr);

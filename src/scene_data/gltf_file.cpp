@@ -1,5 +1,7 @@
 #include "scene_data/gltf_file.h"
 
+#include "scene_data/picture_decode.h"
+
 #include <cstring>
 #include <fstream>
 #include <tiny_gltf.h>
@@ -38,6 +40,25 @@ bool ConfinedExists(const std::string& file, void* user) {
 // No `~` or variable expansion: a name in a file is only ever a path.
 std::string KeepPath(const std::string& path, void*) {
     return path;
+}
+
+// Pictures inside the model go through the book's own bounded decoder.
+bool DecodeImage(tinygltf::Image* image, const int index, std::string* err, std::string*, int, int,
+                 const unsigned char* bytes, int size, void*) {
+    DecodedPicture picture;
+    std::string why;
+    if (size < 0 || !DecodePicture(bytes, size_t(size), picture, why)) {
+        if (err)
+            *err += "images[" + std::to_string(index) + "]: " + why + "\n";
+        return false;
+    }
+    image->width = picture.width;
+    image->height = picture.height;
+    image->component = 4;
+    image->bits = 8;
+    image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+    image->image = std::move(picture.rgba);
+    return true;
 }
 
 bool ConfinedRead(std::vector<unsigned char>* out, std::string* err, const std::string& file,
@@ -153,10 +174,23 @@ bool ReadGltf(const std::filesystem::path& file, const std::filesystem::path& ro
     confinement.root = std::filesystem::weakly_canonical(root, ec);
     tinygltf::TinyGLTF loader;
     loader.SetFsCallbacks({&ConfinedExists, &KeepPath, &ConfinedRead, nullptr, &confinement});
+    bool binary = Ends(file.string(), ".glb");
+    // A .glb holds at least its header and one chunk header.
+    if (auto size = std::filesystem::file_size(file, ec); binary && !ec && size < 20) {
+        why = "truncated .glb file (" + std::to_string(size) + " bytes)";
+        return false;
+    }
+    loader.SetImageLoader(&DecodeImage, nullptr);
     std::string err, warn;
-    bool ok = Ends(file.string(), ".glb")
-                  ? loader.LoadBinaryFromFile(&out, &err, &warn, file.string())
-                  : loader.LoadASCIIFromFile(&out, &err, &warn, file.string());
+    bool ok = false;
+    try {
+        ok = binary ? loader.LoadBinaryFromFile(&out, &err, &warn, file.string())
+                    : loader.LoadASCIIFromFile(&out, &err, &warn, file.string());
+    } catch (const std::exception& e) {
+        // The loader throws on some truncated files instead of failing.
+        why = std::string("not a readable glTF 2.0 file (") + e.what() + ")";
+        return false;
+    }
     if (!ok && !confinement.refused.empty()) {
         // Named as the glTF file names it, not by the reader's absolute path.
         std::string named = confinement.refused;

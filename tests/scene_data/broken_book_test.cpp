@@ -170,6 +170,17 @@ const std::vector<BrokenCase>& Cases() {
           "scenes/start.json:1: objects[0]{A}.rect.pivot: expected [x, y], got array of 2",
           "scenes/start.json:1: objects[0]{A}.rect.pivto: unknown key pivto (did you mean pivot?)",
           "scenes/start.json:2: objects[1]{B}.rect: expected rect object, got array of 2"}},
+        {"TruncatedModels",
+         {{"scenes/start.json",
+           SceneWith(
+               R"([{"name": "A", "components": [{"type": "MeshRenderer", "mesh": "models/empty.glb"}]},
+                         {"name": "B", "components": [{"type": "MeshRenderer", "mesh": "models/cut.glb"}]}])")},
+          {"models/empty.glb", ""},
+          {"models/cut.glb", std::string("glTF\x02\x00\x00\x00\x40\x00\x00\x00", 12)}},
+         {"scenes/start.json:1: objects[0]{A}.components[0].mesh: models/empty.glb: truncated .glb "
+          "file (0 bytes)",
+          "scenes/start.json:2: objects[1]{B}.components[0].mesh: models/cut.glb: truncated .glb "
+          "file (12 bytes)"}},
         {"ColourOfStrings",
          {{"scenes/start.json", One(R"({"type": "Linker", "tint": ["r", "g", "b", "a"]})")}},
          {"scenes/start.json:1: objects[0]{A}.components[0].tint: expected colour [r, g, b, a], "
