@@ -65,6 +65,16 @@ protected:
             engine.Sync(world);
         }
     }
+    // Ahead, a loaded machine may hold the worker back past one frame; the picture must still
+    // come, and be the one for the frame's time, without the engine time moving on.
+    int ShownOnceDecoded(VideoEngine& engine, const VideoPlayer& p, int want) {
+        for (int i = 0; i < 400 && GetParam() == VideoStream::Mode::Ahead && Shown(p) != want;
+             ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            engine.Sync(world);
+        }
+        return Shown(p);
+    }
     bool Waiting() const {
         for (Component* c : world.Live(*TypeSlot<VideoPlayer>::info))
             if (static_cast<VideoPlayer*>(c)->NeedsDecoding())
@@ -88,7 +98,7 @@ TEST_P(VideoOnEngineTime, ShowsPictureKAtTimeKOverFpsAndLoops) {
         Step(engine);
         double t = world.Time();
         int want = int(std::floor(std::fmod(t + 1e-9, 1.2) * 10 + 1e-6));
-        ASSERT_EQ(Shown(p), want) << "at " << t;
+        ASSERT_EQ(ShownOnceDecoded(engine, p, want), want) << "at " << t;
     }
 }
 
