@@ -10,9 +10,9 @@ constexpr int kMaxDistance = 64;
 constexpr int kIndexedPerTarget = 800;
 constexpr int kMostQueries = 500;
 // Rows per bucket the key length aims at.
-constexpr int kBucketRows = 8;
+constexpr int kBucketRows = 2;
 constexpr int kMinKeyBits = 12;
-constexpr std::uint32_t kCrowdedBucket = 16 * kBucketRows;
+constexpr std::uint32_t kCrowdedBucket = 64;
 constexpr float kRatio = 0.8f;
 constexpr int kFar = 1 << 20;
 
@@ -47,24 +47,73 @@ template <class Table> std::uint32_t KeyOf(const Table& table, const std::uint8_
     return key;
 }
 
-// One query row against every table: a vote for the nearest row's target when it is clearly
+// Most rows one query row compares against (every table's bucket below the crowded size).
+constexpr std::size_t kMostTables = 16;
+constexpr std::size_t kMostCandidates = kMostTables * kCrowdedBucket;
+// Query rows looked up together: the index is far larger than the caches, so the lookups of a
+// batch are prefetched side by side instead of waiting for memory one after another.
+constexpr int kBatch = 4;
+
+struct Buckets {
+    std::uint32_t begin[kBatch][kMostTables];
+    std::uint32_t end[kBatch][kMostTables];
+};
+
+template <class Tables>
+[[gnu::always_inline]] inline void
+FindBuckets(const Tables& tables, const std::uint8_t* const* queries, int count, Buckets& found) {
+    static_assert(std::tuple_size_v<Tables> <= kMostTables);
+    std::uint32_t keys[kBatch][kMostTables];
+    for (int b = 0; b < count; ++b) {
+        for (std::size_t t = 0; t < tables.size(); ++t) {
+            keys[b][t] = KeyOf(tables[t], queries[b]);
+            __builtin_prefetch(&tables[t].start[keys[b][t]]);
+        }
+    }
+    for (int b = 0; b < count; ++b) {
+        for (std::size_t t = 0; t < tables.size(); ++t) {
+            found.begin[b][t] = tables[t].start[keys[b][t]];
+            found.end[b][t] = tables[t].start[keys[b][t] + 1];
+            __builtin_prefetch(&tables[t].rows[found.begin[b][t]]);
+        }
+    }
+}
+
+// Query rows against every table: a vote for the nearest row's target when it is clearly
 // nearer than the nearest of any other target. Inlined into a popcount and a plain build.
 template <class Tables>
 [[gnu::always_inline]] inline void ScanTables(const Tables& tables, const cv::Mat& descriptors,
                                               const std::vector<std::int32_t>& owners,
-                                              const std::uint8_t* d, std::vector<int>& votes) {
-    int best = kFar;
-    int bestOwner = -1;
-    int other = kFar;
-    for (const auto& table : tables) {
-        const std::uint32_t key = KeyOf(table, d);
-        // A crowded bucket holds a common pattern: slow to scan and no evidence for any target.
-        if (table.start[key + 1] - table.start[key] > kCrowdedBucket) {
-            continue;
+                                              const std::uint8_t* const* queries, int count,
+                                              std::vector<int>& votes) {
+    Buckets buckets;
+    FindBuckets(tables, queries, count, buckets);
+    std::array<std::uint32_t, kBatch * kMostCandidates> candidates;
+    std::size_t from[kBatch + 1];
+    std::size_t n = 0;
+    for (int b = 0; b < count; ++b) {
+        from[b] = n;
+        for (std::size_t t = 0; t < tables.size(); ++t) {
+            // A crowded bucket holds a common pattern: slow to scan, no evidence for any target.
+            if (buckets.end[b][t] - buckets.begin[b][t] > kCrowdedBucket) {
+                continue;
+            }
+            for (std::uint32_t i = buckets.begin[b][t]; i < buckets.end[b][t]; ++i) {
+                const std::uint32_t row = tables[t].rows[i];
+                __builtin_prefetch(descriptors.ptr<std::uint8_t>(static_cast<int>(row)));
+                candidates[n++] = row;
+            }
         }
-        for (std::uint32_t i = table.start[key]; i < table.start[key + 1]; ++i) {
-            const std::uint32_t row = table.rows[i];
-            const int dist = Hamming(d, descriptors.ptr<std::uint8_t>(static_cast<int>(row)));
+    }
+    from[count] = n;
+    for (int b = 0; b < count; ++b) {
+        int best = kFar;
+        int bestOwner = -1;
+        int other = kFar;
+        for (std::size_t c = from[b]; c < from[b + 1]; ++c) {
+            const std::uint32_t row = candidates[c];
+            const int dist =
+                Hamming(queries[b], descriptors.ptr<std::uint8_t>(static_cast<int>(row)));
             const int owner = owners[row];
             if (dist < best) {
                 if (owner != bestOwner) {
@@ -76,10 +125,75 @@ template <class Tables>
                 other = dist;
             }
         }
+        if (bestOwner >= 0 && best <= kMaxDistance &&
+            static_cast<float>(best) < kRatio * static_cast<float>(other)) {
+            ++votes[bestOwner];
+        }
     }
-    if (bestOwner >= 0 && best <= kMaxDistance &&
-        static_cast<float>(best) < kRatio * static_cast<float>(other)) {
-        ++votes[bestOwner];
+}
+
+} // namespace
+
+// The rows of one target a query row shares buckets with. Rows of a target are consecutive and
+// buckets list rows in order, so in each bucket they form one run found by bisection.
+struct TargetRows {
+    std::uint32_t first;
+    std::uint32_t kept;
+    std::uint32_t total;
+    const int* spots;
+    int Source(std::uint32_t row) const {
+        return static_cast<int>(static_cast<long long>(row - first) * total / kept);
+    }
+};
+
+namespace {
+
+template <class Tables>
+[[gnu::always_inline]] inline void
+MatchTables(const Tables& tables, const cv::Mat& descriptors, const std::uint8_t* const* queries,
+            int count, int firstQuery, const TargetRows& target, const MatchRule& rule,
+            std::vector<FeatureMatch>& matches) {
+    Buckets buckets;
+    FindBuckets(tables, queries, count, buckets);
+    const std::uint32_t end = target.first + target.kept;
+    for (int b = 0; b < count; ++b) {
+        int best = kFar;
+        int second = kFar;
+        std::uint32_t bestRow = 0;
+        int bestSpot = -1;
+        for (std::size_t t = 0; t < tables.size(); ++t) {
+            const std::uint32_t* rows = tables[t].rows.data();
+            const std::uint32_t* last = rows + buckets.end[b][t];
+            for (const std::uint32_t* at =
+                     std::lower_bound(rows + buckets.begin[b][t], last, target.first);
+                 at != last && *at < end; ++at) {
+                const std::uint32_t row = *at;
+                if (row == bestRow && best < kFar) {
+                    continue; // the same row through another table
+                }
+                const int dist =
+                    Hamming(queries[b], descriptors.ptr<std::uint8_t>(static_cast<int>(row)));
+                if (dist >= second) {
+                    continue;
+                }
+                const int spot = target.spots != nullptr ? target.spots[target.Source(row)]
+                                                         : static_cast<int>(row);
+                if (dist < best) {
+                    if (spot != bestSpot) {
+                        second = best;
+                    }
+                    best = dist;
+                    bestRow = row;
+                    bestSpot = spot;
+                } else if (spot != bestSpot) {
+                    second = dist;
+                }
+            }
+        }
+        if (best <= rule.maxDistance &&
+            static_cast<float>(best) < rule.ratio * static_cast<float>(second)) {
+            matches.push_back({firstQuery + b, target.Source(bestRow), best});
+        }
     }
 }
 
@@ -93,6 +207,9 @@ void DescriptorIndex::Build(const std::vector<const cv::Mat*>& targets) {
     targets_ = static_cast<int>(targets.size());
     descriptors_.release();
     owner_.clear();
+    first_.assign(targets.size(), 0);
+    kept_.assign(targets.size(), 0);
+    total_.assign(targets.size(), 0);
     std::vector<cv::Mat> parts;
     for (std::size_t t = 0; t < targets.size(); ++t) {
         const cv::Mat& d = *targets[t];
@@ -100,6 +217,9 @@ void DescriptorIndex::Build(const std::vector<const cv::Mat*>& targets) {
             continue;
         }
         const int keep = std::min(d.rows, kIndexedPerTarget);
+        first_[t] = static_cast<std::uint32_t>(owner_.size());
+        kept_[t] = static_cast<std::uint32_t>(keep);
+        total_[t] = static_cast<std::uint32_t>(d.rows);
         cv::Mat sample(keep, 32, CV_8U);
         for (int i = 0; i < keep; ++i) {
             d.row(static_cast<int>(static_cast<long long>(i) * d.rows / keep))
@@ -144,13 +264,56 @@ void DescriptorIndex::Build(const std::vector<const cv::Mat*>& targets) {
     }
 }
 
-__attribute__((target("popcnt"))) void DescriptorIndex::VoteRowFast(const std::uint8_t* d,
-                                                                    std::vector<int>& votes) const {
-    ScanTables(tables_, descriptors_, owner_, d, votes);
+__attribute__((target("popcnt"))) void
+DescriptorIndex::VoteRowsFast(const std::uint8_t* const* queries, int count,
+                              std::vector<int>& votes) const {
+    ScanTables(tables_, descriptors_, owner_, queries, count, votes);
 }
 
-void DescriptorIndex::VoteRow(const std::uint8_t* d, std::vector<int>& votes) const {
-    ScanTables(tables_, descriptors_, owner_, d, votes);
+void DescriptorIndex::VoteRows(const std::uint8_t* const* queries, int count,
+                               std::vector<int>& votes) const {
+    ScanTables(tables_, descriptors_, owner_, queries, count, votes);
+}
+
+__attribute__((target("popcnt"))) void
+DescriptorIndex::MatchRowsFast(const std::uint8_t* const* queries, int count, int firstQuery,
+                               int target, const MatchRule& rule,
+                               std::vector<FeatureMatch>& matches) const {
+    MatchTables(tables_, descriptors_, queries, count, firstQuery, Rows(target, rule), rule,
+                matches);
+}
+
+void DescriptorIndex::MatchRows(const std::uint8_t* const* queries, int count, int firstQuery,
+                                int target, const MatchRule& rule,
+                                std::vector<FeatureMatch>& matches) const {
+    MatchTables(tables_, descriptors_, queries, count, firstQuery, Rows(target, rule), rule,
+                matches);
+}
+
+TargetRows DescriptorIndex::Rows(int target, const MatchRule& rule) const {
+    const std::uint32_t total = total_[target];
+    return {first_[target], kept_[target], total,
+            rule.spots != nullptr && rule.spots->size() == total ? rule.spots->data() : nullptr};
+}
+
+void DescriptorIndex::Match(const cv::Mat& query, int target, const MatchRule& rule,
+                            std::vector<FeatureMatch>& matches) const {
+    if (target < 0 || target >= targets_ || kept_[target] == 0 || query.cols != 32 ||
+        query.type() != CV_8U) {
+        return;
+    }
+    const std::uint8_t* batch[kBatch];
+    for (int q = 0; q < query.rows; q += kBatch) {
+        const int count = std::min(kBatch, query.rows - q);
+        for (int b = 0; b < count; ++b) {
+            batch[b] = query.ptr<std::uint8_t>(q + b);
+        }
+        if (kHasPopcount) {
+            MatchRowsFast(batch, count, q, target, rule, matches);
+        } else {
+            MatchRows(batch, count, q, target, rule, matches);
+        }
+    }
 }
 
 void DescriptorIndex::Vote(const cv::Mat& query, std::vector<int>& votes) const {
@@ -159,12 +322,17 @@ void DescriptorIndex::Vote(const cv::Mat& query, std::vector<int>& votes) const 
         return;
     }
     const int count = std::min(query.rows, kMostQueries);
-    for (int i = 0; i < count; ++i) {
-        const int q = static_cast<int>(static_cast<long long>(i) * query.rows / count);
+    const std::uint8_t* batch[kBatch];
+    for (int i = 0; i < count; i += kBatch) {
+        const int n = std::min(kBatch, count - i);
+        for (int b = 0; b < n; ++b) {
+            batch[b] = query.ptr<std::uint8_t>(
+                static_cast<int>(static_cast<long long>(i + b) * query.rows / count));
+        }
         if (kHasPopcount) {
-            VoteRowFast(query.ptr<std::uint8_t>(q), votes);
+            VoteRowsFast(batch, n, votes);
         } else {
-            VoteRow(query.ptr<std::uint8_t>(q), votes);
+            VoteRows(batch, n, votes);
         }
     }
 }

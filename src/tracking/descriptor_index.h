@@ -5,12 +5,16 @@
 // machine, so votes and hence file runs repeat exactly.
 #pragma once
 
+#include "tracking/hamming_matcher.h"
+
 #include <array>
 #include <cstdint>
 #include <opencv2/core.hpp>
 #include <vector>
 
 namespace folio::tracking {
+
+struct TargetRows;
 
 class DescriptorIndex {
 public:
@@ -24,6 +28,13 @@ public:
     // `votes` is resized to the number of targets and cleared first.
     void Vote(const cv::Mat& query, std::vector<int>& votes) const;
 
+    // Appends, for every query row, its nearest indexed descriptor of `target` among those sharing
+    // a bucket with it, if it passes `rule` against the next nearest of another spot there; `train`
+    // is the row in the target's own matrix. Costs a few bucket lookups per row, not a scan of the
+    // target.
+    void Match(const cv::Mat& query, int target, const MatchRule& rule,
+               std::vector<FeatureMatch>& matches) const;
+
 private:
     static constexpr int kTables = 12;
     static constexpr int kMaxKeyBits = 20;
@@ -35,13 +46,22 @@ private:
         std::vector<std::uint32_t> rows;
     };
     static std::uint32_t Key(const Table& table, const std::uint8_t* descriptor);
-    // The same scan compiled with and without the popcount instruction.
-    void VoteRow(const std::uint8_t* descriptor, std::vector<int>& votes) const;
-    void VoteRowFast(const std::uint8_t* descriptor, std::vector<int>& votes) const;
+    // The same scans compiled with and without the popcount instruction, a batch of rows at once.
+    void VoteRows(const std::uint8_t* const* queries, int count, std::vector<int>& votes) const;
+    void VoteRowsFast(const std::uint8_t* const* queries, int count, std::vector<int>& votes) const;
+    void MatchRows(const std::uint8_t* const* queries, int count, int firstQuery, int target,
+                   const MatchRule& rule, std::vector<FeatureMatch>& matches) const;
+    void MatchRowsFast(const std::uint8_t* const* queries, int count, int firstQuery, int target,
+                       const MatchRule& rule, std::vector<FeatureMatch>& matches) const;
+    TargetRows Rows(int target, const MatchRule& rule) const;
 
     int targets_ = 0;
     cv::Mat descriptors_;
     std::vector<std::int32_t> owner_;
+    // Per target: its first row here, how many it has here and in its own matrix.
+    std::vector<std::uint32_t> first_;
+    std::vector<std::uint32_t> kept_;
+    std::vector<std::uint32_t> total_;
     std::array<Table, kTables> tables_;
 };
 

@@ -19,6 +19,8 @@ constexpr float kQuickRatio = 0.75f;
 constexpr int kMinQuickVotes = 4;
 // Votes in the index that make a target worth verifying before those taken in turn.
 constexpr int kMinIndexVotes = 3;
+// Votes that make a target worth matching in full when the index's own matches did not verify.
+constexpr int kStrongIndexVotes = 8;
 constexpr int kMinMatches = 12;
 constexpr int kMinInliers = 10;
 constexpr int kMinAligned = 12;
@@ -79,7 +81,13 @@ bool DetectTarget(const TargetModel& model, const FeatureSet& frame, const std::
         matches.clear();
     }
     MatchDescriptors(frame.descriptors, model.features.descriptors, {}, rule, matches);
-    if (static_cast<int>(matches.size()) < kMinMatches) {
+    return VerifyMatches(model, frame, matches, gray, found);
+}
+
+bool VerifyMatches(const TargetModel& model, const FeatureSet& frame,
+                   const std::vector<FeatureMatch>& matches, const cv::Mat& gray,
+                   Refinement& found) {
+    if (!model.valid || static_cast<int>(matches.size()) < kMinMatches) {
         return false;
     }
     cv::Matx33d h;
@@ -147,6 +155,26 @@ void TargetDetector::Search(const std::vector<TargetModel>& models, const cv::Ma
             found.push_back(d);
         }
     };
+    // A voted target is first verified on the matches its index buckets give, which costs a
+    // fraction of matching against all its features; only a strong vote earns the full match.
+    const auto tryVoted = [&](int index) {
+        matches_.clear();
+        MatchRule rule;
+        rule.spots = &models[index].features.spots;
+        index_.Match(frame_.descriptors, index, rule, matches_);
+        Detection d;
+        d.target = index;
+        if (VerifyMatches(models[index], frame_, matches_, gray, d.refinement)) {
+            ++searched;
+            tried_[index] = true;
+            found.push_back(d);
+        } else if (votes_[index] >= kStrongIndexVotes) {
+            tryTarget(index, false);
+        } else {
+            ++searched;
+            tried_[index] = true;
+        }
+    };
     for (int index : request.urgent) {
         if (spent()) {
             return;
@@ -169,7 +197,7 @@ void TargetDetector::Search(const std::vector<TargetModel>& models, const cv::Ma
         if (spent()) {
             return;
         }
-        tryTarget(ranked_[r], false);
+        tryVoted(ranked_[r]);
     }
     // The rest in turn: a target the index missed is still found in time.
     const std::size_t first = cursor_;

@@ -7,6 +7,7 @@
 
 #include "tracking/descriptor_index.h"
 #include "tracking/feature_extractor.h"
+#include "tracking/hamming_matcher.h"
 #include "tracking/target_model.h"
 #include "tracking/target_track.h"
 
@@ -23,6 +24,12 @@ struct Detection {
 // Tries one target against features of `gray`; `sample` lists the frame rows for the quick vote.
 bool DetectTarget(const TargetModel& model, const FeatureSet& frame, const std::vector<int>& sample,
                   const cv::Mat& gray, Refinement& found);
+
+// Verifies a sighting from matches of frame features to the target's: a homography, a plausible
+// outline and the alignment of the target's own points.
+bool VerifyMatches(const TargetModel& model, const FeatureSet& frame,
+                   const std::vector<FeatureMatch>& matches, const cv::Mat& gray,
+                   Refinement& found);
 
 class TargetDetector {
 public:
@@ -53,6 +60,7 @@ private:
     std::vector<int> votes_;
     std::vector<int> ranked_;
     std::vector<bool> tried_;
+    std::vector<FeatureMatch> matches_;
 };
 
 } // namespace folio::tracking

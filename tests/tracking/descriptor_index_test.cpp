@@ -1,5 +1,6 @@
 // The descriptor index: votes go to the target whose descriptors the frame holds, among many.
 #include "tracking/descriptor_index.h"
+#include "tracking/hamming_matcher.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,42 @@ TEST(DescriptorIndexTest, VotesForTheTargetSeenAmongAThousand) {
     std::vector<int> repeat;
     again.Vote(frame, repeat);
     EXPECT_EQ(votes, repeat) << "the same votes on every build";
+}
+
+// Matches through the buckets name rows of the target's own matrix, also when only a sample of
+// a large target is indexed, and clutter finds no partner.
+TEST(DescriptorIndexTest, MatchesATargetsRowsThroughItsBuckets) {
+    cv::RNG rng(8);
+    std::vector<cv::Mat> targets;
+    for (int t = 0; t < 50; ++t) {
+        targets.push_back(RandomDescriptors(t == 9 ? 2400 : 300, rng));
+    }
+    std::vector<const cv::Mat*> pointers;
+    for (const cv::Mat& t : targets) {
+        pointers.push_back(&t);
+    }
+    DescriptorIndex index;
+    index.Build(pointers);
+    const int clutter = 200;
+    cv::Mat frame = RandomDescriptors(clutter, rng);
+    std::vector<int> source;
+    for (int row = 0; row < 2400; row += 6) {
+        frame.push_back(Noisy(targets[9].row(row), 12, rng));
+        source.push_back(row);
+    }
+    std::vector<FeatureMatch> matches;
+    index.Match(frame, 9, MatchRule{}, matches);
+    int right = 0;
+    for (const FeatureMatch& m : matches) {
+        ASSERT_GE(m.query, clutter) << "clutter matched row " << m.train;
+        EXPECT_EQ(m.train, source[m.query - clutter]);
+        right += m.train == source[m.query - clutter] ? 1 : 0;
+    }
+    // Every copied row is among the sampled third of the 2400.
+    EXPECT_GT(right, 300);
+    std::vector<FeatureMatch> none;
+    index.Match(frame, 10, MatchRule{}, none);
+    EXPECT_TRUE(none.empty());
 }
 
 } // namespace
