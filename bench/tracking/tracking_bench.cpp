@@ -99,6 +99,30 @@ int PingPong(long long step, int count) {
     return static_cast<int>(k < count ? k : period - k);
 }
 
+// From an empty view (Reset), frames until the last target is reported and the time of those
+// frames, starting at a different frame each round.
+void FramesToFind(benchmark::State& state, Tracker& tracker, const std::vector<Frame>& frames) {
+    std::vector<double> counts;
+    std::vector<double> ms;
+    long long start = 0;
+    for (auto _ : state) {
+        tracker.Reset();
+        int k = 0;
+        for (; k < 60; ++k) {
+            const auto& reports =
+                tracker.ProcessFrame(frames[(start + k) % frames.size()], k / 30.0);
+            ms.push_back(tracker.LastStats().totalMs);
+            if (reports.back().tracked) {
+                break;
+            }
+        }
+        counts.push_back(k + 1);
+        start += 13;
+    }
+    state.counters["median_frames"] = Median(counts);
+    state.counters["median_frame_ms"] = Median(ms);
+}
+
 void TrackSequence(benchmark::State& state, int otherTargets) {
     cv::setNumThreads(1);
     std::vector<TargetEntry> targets;
@@ -182,25 +206,7 @@ void BM_FramesToFindOneOfFifty(benchmark::State& state) {
     Tracker tracker;
     std::string error;
     tracker.SetTargets(targets, error);
-    std::vector<double> counts;
-    std::vector<double> ms;
-    long long start = 0;
-    for (auto _ : state) {
-        tracker.Reset();
-        int k = 0;
-        for (; k < 60; ++k) {
-            const auto& reports =
-                tracker.ProcessFrame(frames[(start + k) % frames.size()], k / 30.0);
-            ms.push_back(tracker.LastStats().totalMs);
-            if (reports.back().tracked) {
-                break;
-            }
-        }
-        counts.push_back(k + 1);
-        start += 13;
-    }
-    state.counters["median_frames"] = Median(counts);
-    state.counters["median_frame_ms"] = Median(ms);
+    FramesToFind(state, tracker, frames);
 }
 BENCHMARK(BM_FramesToFindOneOfFifty)->Unit(benchmark::kMillisecond)->Iterations(30);
 
@@ -298,25 +304,7 @@ void BM_RecognizeOneOf(benchmark::State& state) {
     Tracker tracker(settings);
     std::string error;
     tracker.SetTargets(targets, error);
-    std::vector<double> counts;
-    std::vector<double> ms;
-    long long start = 0;
-    for (auto _ : state) {
-        tracker.Reset();
-        int k = 0;
-        for (; k < 60; ++k) {
-            const auto& reports =
-                tracker.ProcessFrame(frames[(start + k) % frames.size()], k / 30.0);
-            ms.push_back(tracker.LastStats().totalMs);
-            if (reports.back().tracked) {
-                break;
-            }
-        }
-        counts.push_back(k + 1);
-        start += 13;
-    }
-    state.counters["median_frames"] = Median(counts);
-    state.counters["median_frame_ms"] = Median(ms);
+    FramesToFind(state, tracker, frames);
 }
 BENCHMARK(BM_RecognizeOneOf)
     ->Arg(10)

@@ -40,9 +40,9 @@ struct SplitMix {
 
 template <class Table> std::uint32_t KeyOf(const Table& table, const std::uint8_t* d) {
     std::uint32_t key = 0;
-    for (int i = 0; i < table.keyBits; ++i) {
-        const int bit = table.bits[i];
-        key = (key << 1) | ((d[bit >> 3] >> (bit & 7)) & 1u);
+    const std::uint32_t* parts = table.parts.data();
+    for (int j = 0; j < table.keyBytes; ++j, parts += 256) {
+        key |= parts[d[table.byteAt[j]]];
     }
     return key;
 }
@@ -203,6 +203,73 @@ std::uint32_t DescriptorIndex::Key(const Table& table, const std::uint8_t* d) {
     return KeyOf(table, d);
 }
 
+void DescriptorIndex::DrawBits(Table& table, int keyBits, std::uint64_t& state) {
+    SplitMix random{state};
+    std::array<std::uint16_t, 256> order{};
+    for (int i = 0; i < 256; ++i) {
+        order[i] = static_cast<std::uint16_t>(i);
+    }
+    for (int i = 0; i < keyBits; ++i) {
+        std::swap(order[i], order[i + random.Next() % (256 - i)]);
+    }
+    state = random.state;
+    // Grouped by byte, one table lookup per byte replaces a shift per bit.
+    std::sort(order.begin(), order.begin() + keyBits);
+    table.keyBits = keyBits;
+    table.keyBytes = 0;
+    table.parts.clear();
+    for (int i = 0; i < keyBits; ++i) {
+        const int byte = order[i] >> 3;
+        if (table.keyBytes == 0 || table.byteAt[table.keyBytes - 1] != byte) {
+            table.byteAt[table.keyBytes++] = static_cast<std::uint8_t>(byte);
+            table.parts.resize(table.parts.size() + 256, 0);
+        }
+        std::uint32_t* part = &table.parts[table.parts.size() - 256];
+        for (int v = 0; v < 256; ++v) {
+            part[v] |= static_cast<std::uint32_t>((v >> (order[i] & 7)) & 1) << i;
+        }
+    }
+}
+
+// Buckets by a stable radix sort of (key, row) pairs in passes of a cache-sized width: a direct
+// scatter of a large index into its buckets would wait on memory for every row.
+void DescriptorIndex::FillTable(Table& table, const cv::Mat& descriptors,
+                                std::vector<std::uint64_t>& keys,
+                                std::vector<std::uint64_t>& sorted) {
+    constexpr int kPassBits = 10;
+    const std::size_t rows = static_cast<std::size_t>(descriptors.rows);
+    keys.resize(rows);
+    sorted.resize(rows);
+    for (std::size_t r = 0; r < rows; ++r) {
+        const std::uint64_t key = Key(table, descriptors.ptr<std::uint8_t>(static_cast<int>(r)));
+        keys[r] = key << 32 | r;
+    }
+    for (int shift = 32; shift < 32 + table.keyBits; shift += kPassBits) {
+        std::array<std::size_t, (1u << kPassBits) + 1> at{};
+        const auto digit = [&](std::uint64_t k) { return (k >> shift) & ((1u << kPassBits) - 1); };
+        for (const std::uint64_t k : keys) {
+            ++at[digit(k) + 1];
+        }
+        for (std::size_t d = 1; d < at.size(); ++d) {
+            at[d] += at[d - 1];
+        }
+        for (const std::uint64_t k : keys) {
+            sorted[at[digit(k)]++] = k;
+        }
+        keys.swap(sorted);
+    }
+    const std::uint32_t buckets = 1u << table.keyBits;
+    table.start.assign(buckets + 1, 0);
+    table.rows.resize(rows);
+    for (std::size_t i = 0; i < rows; ++i) {
+        ++table.start[(keys[i] >> 32) + 1];
+        table.rows[i] = static_cast<std::uint32_t>(keys[i]);
+    }
+    for (std::uint32_t k = 0; k < buckets; ++k) {
+        table.start[k + 1] += table.start[k];
+    }
+}
+
 void DescriptorIndex::Build(const std::vector<const cv::Mat*>& targets) {
     targets_ = static_cast<int>(targets.size());
     descriptors_.release();
@@ -222,8 +289,8 @@ void DescriptorIndex::Build(const std::vector<const cv::Mat*>& targets) {
         total_[t] = static_cast<std::uint32_t>(d.rows);
         cv::Mat sample(keep, 32, CV_8U);
         for (int i = 0; i < keep; ++i) {
-            d.row(static_cast<int>(static_cast<long long>(i) * d.rows / keep))
-                .copyTo(sample.row(i));
+            std::memcpy(sample.ptr(i),
+                        d.ptr(static_cast<int>(static_cast<long long>(i) * d.rows / keep)), 32);
         }
         parts.push_back(sample);
         owner_.insert(owner_.end(), keep, static_cast<std::int32_t>(t));
@@ -235,32 +302,12 @@ void DescriptorIndex::Build(const std::vector<const cv::Mat*>& targets) {
     while (keyBits < kMaxKeyBits && (std::size_t{1} << keyBits) * kBucketRows < owner_.size()) {
         ++keyBits;
     }
-    SplitMix random{0x5EEDF0110ull};
-    const std::uint32_t buckets = 1u << keyBits;
+    std::uint64_t state = 0x5EEDF0110ull;
+    std::vector<std::uint64_t> keys;
+    std::vector<std::uint64_t> sorted;
     for (Table& table : tables_) {
-        table.keyBits = keyBits;
-        std::array<std::uint16_t, 256> order{};
-        for (int i = 0; i < 256; ++i) {
-            order[i] = static_cast<std::uint16_t>(i);
-        }
-        for (int i = 0; i < keyBits; ++i) {
-            std::swap(order[i], order[i + random.Next() % (256 - i)]);
-        }
-        std::copy_n(order.begin(), keyBits, table.bits.begin());
-        table.start.assign(buckets + 1, 0);
-        table.rows.assign(owner_.size(), 0);
-        std::vector<std::uint32_t> keys(owner_.size());
-        for (std::size_t r = 0; r < owner_.size(); ++r) {
-            keys[r] = Key(table, descriptors_.ptr<std::uint8_t>(static_cast<int>(r)));
-            ++table.start[keys[r] + 1];
-        }
-        for (std::uint32_t k = 0; k < buckets; ++k) {
-            table.start[k + 1] += table.start[k];
-        }
-        std::vector<std::uint32_t> fill(table.start.begin(), table.start.end() - 1);
-        for (std::size_t r = 0; r < owner_.size(); ++r) {
-            table.rows[fill[keys[r]]++] = static_cast<std::uint32_t>(r);
-        }
+        DrawBits(table, keyBits, state);
+        FillTable(table, descriptors_, keys, sorted);
     }
 }
 

@@ -40,12 +40,20 @@ private:
     static constexpr int kMaxKeyBits = 20;
     struct Table {
         int keyBits = 0;
-        std::array<std::uint16_t, kMaxKeyBits> bits{};
+        // The key's bits come from `keyBytes` bytes of the descriptor: key = OR over j of
+        // parts[j * 256 + descriptor[byteAt[j]]], each part holding that byte's drawn bits
+        // already in their key positions.
+        int keyBytes = 0;
+        std::array<std::uint8_t, kMaxKeyBits> byteAt{};
+        std::vector<std::uint32_t> parts;
         // Rows of bucket k: rows[start[k] .. start[k + 1]).
         std::vector<std::uint32_t> start;
         std::vector<std::uint32_t> rows;
     };
     static std::uint32_t Key(const Table& table, const std::uint8_t* descriptor);
+    static void DrawBits(Table& table, int keyBits, std::uint64_t& state);
+    static void FillTable(Table& table, const cv::Mat& descriptors,
+                          std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& sorted);
     // The same scans compiled with and without the popcount instruction, a batch of rows at once.
     void VoteRows(const std::uint8_t* const* queries, int count, std::vector<int>& votes) const;
     void VoteRowsFast(const std::uint8_t* const* queries, int count, std::vector<int>& votes) const;

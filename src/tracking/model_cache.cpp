@@ -45,14 +45,15 @@ private:
     std::size_t at_ = 0;
 };
 
-bool Parse(const std::vector<char>& bytes, const TargetModel& model, FeatureSet& features,
-           std::vector<std::vector<cv::Point2f>>& track) {
+bool Parse(const std::vector<char>& bytes, const TargetModel& model, cv::Size& size,
+           FeatureSet& features, std::vector<std::vector<cv::Point2f>>& track) {
     Reader in(bytes);
     Header h{};
     if (!in.Read(&h, sizeof h) || std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 ||
-        h.version != kCacheVersion || h.width != model.size.width ||
-        h.height != model.size.height || h.levels != static_cast<int>(model.pyramid.size()) ||
-        h.keypoints < 0 ||
+        h.version != kCacheVersion || h.width <= 0 || h.height <= 0 || h.width > kModelMaxSide ||
+        h.height > kModelMaxSide ||
+        (!model.size.empty() && cv::Size(h.width, h.height) != model.size) ||
+        h.levels != PyramidLevels({h.width, h.height}) || h.keypoints < 0 ||
         static_cast<std::size_t>(h.keypoints) > bytes.size() / sizeof(StoredKeypoint)) {
         return false;
     }
@@ -81,6 +82,7 @@ bool Parse(const std::vector<char>& bytes, const TargetModel& model, FeatureSet&
             return false;
         }
     }
+    size = {h.width, h.height};
     return in.AtEnd();
 }
 
@@ -103,17 +105,26 @@ bool LoadCachedFeatures(const std::filesystem::path& cacheDir, TargetModel& mode
     if (file.empty()) {
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) {
         return false;
     }
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-    FeatureSet features;
-    std::vector<std::vector<cv::Point2f>> track;
-    if (!Parse(bytes, model, features, track)) {
+    const std::streamoff length = in.tellg();
+    if (length <= 0) {
         return false;
     }
+    std::vector<char> bytes(static_cast<std::size_t>(length));
+    in.seekg(0);
+    if (!in.read(bytes.data(), length)) {
+        return false;
+    }
+    FeatureSet features;
+    std::vector<std::vector<cv::Point2f>> track;
+    cv::Size size;
+    if (!Parse(bytes, model, size, features, track)) {
+        return false;
+    }
+    model.size = size;
     model.features = std::move(features);
     model.trackPoints = std::move(track);
     return true;

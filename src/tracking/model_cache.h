@@ -11,7 +11,8 @@ namespace folio::tracking {
 // The cache file of a model (by its hash); empty when there is no cache folder.
 std::filesystem::path CachedFeaturesPath(const std::filesystem::path& cacheDir,
                                          const TargetModel& model);
-// Fills features and track points from the cache; false when absent, stale or unreadable.
+// Fills features, track points and, when not yet known, the image size from the cache; false when
+// absent, stale or unreadable.
 bool LoadCachedFeatures(const std::filesystem::path& cacheDir, TargetModel& model);
 // Best effort: a cache that cannot be written only costs time next run.
 void SaveCachedFeatures(const std::filesystem::path& cacheDir, const TargetModel& model);

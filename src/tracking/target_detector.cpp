@@ -121,7 +121,7 @@ void TargetDetector::SetModels(const std::vector<TargetModel>& models) {
     cursor_ = 0;
 }
 
-void TargetDetector::Search(const std::vector<TargetModel>& models, const cv::Mat& gray,
+void TargetDetector::Search(std::vector<TargetModel>& models, const cv::Mat& gray,
                             const cv::Mat& mask, const Request& request,
                             std::vector<Detection>& found, int& searched) {
     const Clock::time_point start = Clock::now();
@@ -151,7 +151,8 @@ void TargetDetector::Search(const std::vector<TargetModel>& models, const cv::Ma
         tried_[index] = true;
         Detection d;
         d.target = index;
-        if (DetectTarget(models[index], frame_, quick ? sample_ : kNoSample, gray, d.refinement)) {
+        if (DecodeModelImage(models[index]) &&
+            DetectTarget(models[index], frame_, quick ? sample_ : kNoSample, gray, d.refinement)) {
             found.push_back(d);
         }
     };
@@ -164,7 +165,8 @@ void TargetDetector::Search(const std::vector<TargetModel>& models, const cv::Ma
         index_.Match(frame_.descriptors, index, rule, matches_);
         Detection d;
         d.target = index;
-        if (VerifyMatches(models[index], frame_, matches_, gray, d.refinement)) {
+        if (static_cast<int>(matches_.size()) >= kMinMatches && DecodeModelImage(models[index]) &&
+            VerifyMatches(models[index], frame_, matches_, gray, d.refinement)) {
             ++searched;
             tried_[index] = true;
             found.push_back(d);

@@ -48,7 +48,8 @@ public:
     // Indexes the targets' descriptors; call again whenever the targets change.
     void SetModels(const std::vector<TargetModel>& models);
 
-    void Search(const std::vector<TargetModel>& models, const cv::Mat& gray, const cv::Mat& mask,
+    // Decodes the images of the models it verifies (see DecodeModelImage).
+    void Search(std::vector<TargetModel>& models, const cv::Mat& gray, const cv::Mat& mask,
                 const Request& request, std::vector<Detection>& found, int& searched);
 
 private:

@@ -32,7 +32,11 @@ struct TargetModel {
     bool valid = false;
     std::string hash;
     cv::Size size;
-    // pyramid[l] pixel (x, y) lies at (x, y) * 2^l in pyramid[0] (cv::pyrDown sampling).
+    // Where the image comes from, until it is decoded: a model read from the cache decodes its
+    // image only when it is first verified in a frame, so a large book opens fast.
+    TargetEntry source;
+    // pyramid[l] pixel (x, y) lies at (x, y) * 2^l in pyramid[0] (cv::pyrDown sampling). Empty
+    // until the image is decoded.
     std::vector<cv::Mat> pyramid;
     FeatureSet features;
     // Per pyramid level: points that track well at that scale, in level-0 coordinates.
@@ -44,10 +48,17 @@ struct TargetModel {
     std::array<cv::Point2f, 4> Corners() const;
 };
 
-// Reads the image, then takes features and track points from the cache or computes (and caches)
-// them.
-bool BuildTargetModel(const TargetEntry& entry, const std::filesystem::path& cacheDir,
-                      TargetModel& model, std::string& error);
+// Takes features and track points from the cache, leaving the image to DecodeModelImage, or
+// reads the image and computes (and caches) them.
+bool BuildTargetModel(TargetEntry entry, const std::filesystem::path& cacheDir, TargetModel& model,
+                      std::string& error);
+
+// Decodes a cached model's image into its pyramid and button references; true when it is there
+// already. A source that no longer holds the hashed image makes the model invalid.
+bool DecodeModelImage(TargetModel& model);
+
+// How many pyramid levels an image of `size` gets.
+int PyramidLevels(cv::Size size);
 
 // The gray model image of a entry (scaled to kModelMaxSide) and the hash of its source.
 bool LoadModelImage(const TargetEntry& entry, cv::Mat& gray, std::string& hash, std::string& error);

@@ -277,8 +277,10 @@ bool Tracker::SetTargets(std::vector<TargetEntry> targets, std::string& error) {
     bool ok = true;
     for (std::size_t i = 0; i < targets.size(); ++i) {
         std::string problem;
-        if (!BuildTargetModel(targets[i], impl_->settings.cacheDir, impl_->models[i], problem)) {
-            impl_->models[i].name = targets[i].name;
+        const std::string name = targets[i].name;
+        if (!BuildTargetModel(std::move(targets[i]), impl_->settings.cacheDir, impl_->models[i],
+                              problem)) {
+            impl_->models[i].name = name;
             impl_->models[i].valid = false;
             error += (error.empty() ? "" : "\n") + problem;
             ok = false;

@@ -64,6 +64,34 @@ TEST_F(TargetModelTest, SecondBuildReadsTheCachedFeatures) {
     EXPECT_EQ(second.trackPoints[1], first.trackPoints[1]);
 }
 
+// A large book opens without decoding its images; the image a verification needs is decoded then,
+// and one that changed since the cache was read is not trusted.
+TEST_F(TargetModelTest, ACachedModelDecodesItsImageOnlyWhenAsked) {
+    const fs::path cache = dir_ / "cache";
+    TargetEntry entry = Entry();
+    entry.buttons = {{"play", 0.1f, 0.8f, 0.4f, 0.9f}};
+    TargetModel first;
+    std::string error;
+    ASSERT_TRUE(BuildTargetModel(entry, cache, first, error)) << error;
+    TargetModel lazy;
+    ASSERT_TRUE(BuildTargetModel(entry, cache, lazy, error)) << error;
+    EXPECT_TRUE(lazy.valid);
+    EXPECT_TRUE(lazy.pyramid.empty());
+    EXPECT_EQ(lazy.size, first.size);
+    ASSERT_EQ(lazy.buttons.size(), 1u);
+    EXPECT_TRUE(lazy.buttons[0].reference.empty());
+    ASSERT_TRUE(DecodeModelImage(lazy));
+    ASSERT_EQ(lazy.pyramid.size(), first.pyramid.size());
+    EXPECT_EQ(cv::norm(lazy.pyramid.back(), first.pyramid.back(), cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(lazy.buttons[0].reference, first.buttons[0].reference, cv::NORM_INF), 0);
+
+    TargetModel stale;
+    ASSERT_TRUE(BuildTargetModel(entry, cache, stale, error));
+    cv::imwrite((dir_ / "cover.png").string(), MakeCoverImage(9, {600, 800}));
+    EXPECT_FALSE(DecodeModelImage(stale));
+    EXPECT_FALSE(stale.valid);
+}
+
 TEST_F(TargetModelTest, CacheIsKeyedByTheImageContent) {
     const fs::path cache = dir_ / "cache";
     TargetModel a;
