@@ -20,7 +20,7 @@ constexpr int kMinQuickVotes = 4;
 // Votes in the index that make a target worth verifying before those taken in turn.
 constexpr int kMinIndexVotes = 3;
 // Votes that make a target worth matching in full when the index's own matches did not verify.
-constexpr int kStrongIndexVotes = 8;
+constexpr int kStrongIndexVotes = 4;
 constexpr int kMinMatches = 12;
 constexpr int kMinInliers = 10;
 constexpr int kMinAligned = 12;
@@ -157,7 +157,8 @@ void TargetDetector::Search(std::vector<TargetModel>& models, const cv::Mat& gra
         }
     };
     // A voted target is first verified on the matches its index buckets give, which costs a
-    // fraction of matching against all its features; only a strong vote earns the full match.
+    // fraction of matching against all its features; a strong vote earns the full match, a weak
+    // one leaves the target to its turn in the round-robin.
     const auto tryVoted = [&](int index) {
         matches_.clear();
         MatchRule rule;
@@ -172,9 +173,6 @@ void TargetDetector::Search(std::vector<TargetModel>& models, const cv::Mat& gra
             found.push_back(d);
         } else if (votes_[index] >= kStrongIndexVotes) {
             tryTarget(index, false);
-        } else {
-            ++searched;
-            tried_[index] = true;
         }
     };
     for (int index : request.urgent) {
