@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -332,6 +333,59 @@ void BM_LoadCachedModels(benchmark::State& state) {
     std::filesystem::remove_all(settings.cacheDir, ec);
 }
 BENCHMARK(BM_LoadCachedModels)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The Graffiti pair (OpenCV's sample data): graf1 as the target, seen in graf3 at a steep slant,
+// against the published homography. Median corner error when first found and after tracking the
+// still view for a while.
+void BM_GraffitiCornerError(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const std::filesystem::path data = "/usr/share/doc/opencv-doc/examples/data";
+    cv::Mat frame;
+    std::string error;
+    cv::FileStorage truth((data / "H1to3p.xml").string(), cv::FileStorage::READ);
+    if (!ReadImage(data / "graf3.png", frame, error) || !truth.isOpened()) {
+        state.SkipWithError("no Graffiti data (opencv-doc)");
+        return;
+    }
+    cv::Mat h13;
+    truth["H13"] >> h13;
+    cv::Mat source;
+    ReadImage(data / "graf1.png", source, error);
+    // Pixel edges: the image's outline lies half a pixel outside the outermost pixel centres.
+    const float w = static_cast<float>(source.cols) - 0.5f;
+    const float hgt = static_cast<float>(source.rows) - 0.5f;
+    std::vector<cv::Point2f> outline{{-0.5f, -0.5f}, {w, -0.5f}, {w, hgt}, {-0.5f, hgt}};
+    cv::perspectiveTransform(outline, outline, h13);
+    TargetEntry entry;
+    entry.name = "graf1";
+    entry.image = data / "graf1.png";
+    TrackerSettings settings;
+    settings.foundFrames = 1;
+    settings.smoothing = 0;
+    const auto medianError = [&](const TargetReport& r) {
+        std::vector<double> e;
+        for (int c = 0; c < 4; ++c) {
+            e.push_back(std::hypot(r.corners[c].x - (outline[c].x + 0.5f),
+                                   r.corners[c].y - (outline[c].y + 0.5f)));
+        }
+        return Median(e);
+    };
+    double found = -1;
+    double tracked = -1;
+    for (auto _ : state) {
+        Tracker tracker(settings);
+        tracker.SetTargets({entry}, error);
+        const Frame view = ToFrame(frame);
+        found = tracker.ProcessFrame(view, 0)[0].tracked ? medianError(tracker.Reports()[0]) : -1;
+        for (int i = 1; i < 10; ++i) {
+            tracker.ProcessFrame(view, i / 30.0);
+        }
+        tracked = tracker.Reports()[0].tracked ? medianError(tracker.Reports()[0]) : -1;
+    }
+    state.counters["found_err_px"] = found;
+    state.counters["tracked_err_px"] = tracked;
+}
+BENCHMARK(BM_GraffitiCornerError)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Real photographs (OpenCV's sample data) as pages at random poses, beside plain ORB and AKAZE
 // pipelines on the same frames; prints the table. FOLIO_PHOTO_FRAMES sets the number of frames.

@@ -13,6 +13,8 @@ struct AlignParams {
     int maxIterations = 12;
     double maxShift = 5;
     double minCorrelation = 0.6;
+    // Most points a homography refinement aligns (see RefineHomography).
+    int mostPoints = 96;
 };
 
 struct AlignResult {

@@ -24,6 +24,7 @@ constexpr int kStrongIndexVotes = 4;
 constexpr int kMinMatches = 12;
 constexpr int kMinInliers = 10;
 constexpr int kMinAligned = 12;
+constexpr int kFinePoints = 128;
 constexpr double kRansacThreshold = 5.0;
 // Enough for a quarter of inliers; fewer than that is no credible sighting anyway.
 constexpr int kRansacIterations = 500;
@@ -103,7 +104,10 @@ bool VerifyMatches(const TargetModel& model, const FeatureSet& frame,
     if (!first.ok) {
         return false;
     }
-    found = RefineHomography(model, gray, first.homography);
+    // Once per sighting, so it can afford every point: the pose starts sub-pixel.
+    AlignParams fine;
+    fine.mostPoints = kFinePoints;
+    found = RefineHomography(model, gray, first.homography, fine);
     return found.ok && found.inliers >= kMinAligned &&
            PlausibleInFrame(model, found.homography, gray.size());
 }

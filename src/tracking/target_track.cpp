@@ -90,7 +90,8 @@ Refinement RefineHomography(const TargetModel& model, const cv::Mat& gray, const
                             const AlignParams& params) {
     Refinement out;
     const int margin = params.radius + static_cast<int>(params.maxShift) + 2;
-    const PointSelection sel = SelectTrackPoints(model, guess, gray.size(), margin, kMostPoints);
+    const PointSelection sel =
+        SelectTrackPoints(model, guess, gray.size(), margin, params.mostPoints);
     out.attempted = static_cast<int>(sel.points.size());
     if (out.attempted < kMinPoints) {
         return out;
