@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <sys/resource.h>
 
 static std::atomic<uint64_t> allocations{0};
 
@@ -154,15 +155,29 @@ struct Scene3d {
             s->color = {1, 1, 1, 0.6f};
         }
         world.Spawn(page);
+        for (size_t i = 3; i < camera.size(); i += 4)
+            camera[i] = 255; // a camera picture is opaque
         picture.rgba = camera.data();
         renderer->SetBackground(&picture);
         Frame(); // first use uploads everything
+        // What is measured, to look at.
+        const auto& px = renderer->Pixels();
+        render::WritePng((dir / "frame.png").string(), kWidth, kHeight, px.data(), error);
     }
     void Frame() {
         ++picture.version; // a new camera picture every frame
         renderer->Render(WorldView(world));
     }
 };
+
+// CPU time of every thread of the process (llvmpipe's too): on a busy machine, wall time says
+// more about the neighbours than about the frame.
+double ProcessCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](timeval t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
 
 Scene3d& Shared() {
     static Scene3d scene;
@@ -172,12 +187,14 @@ Scene3d& Shared() {
 void BM_RenderFrame(benchmark::State& state) {
     Scene3d& s = Shared();
     uint64_t before = allocations.load();
+    double cpu = ProcessCpuMs();
     for (auto _ : state) {
         s.Frame();
         s.renderer->Finish();
     }
-    state.counters["allocs_per_frame"] =
-        double(allocations.load() - before) / double(state.iterations());
+    double frames = double(state.iterations());
+    state.counters["allocs_per_frame"] = double(allocations.load() - before) / frames;
+    state.counters["all_threads_cpu_ms"] = (ProcessCpuMs() - cpu) / frames;
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 

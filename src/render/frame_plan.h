@@ -44,6 +44,8 @@ struct DrawItem {
     Matrix4 cameraFromLocal; // model space to camera space
     SurfaceMaterial material;
     TextureSource texture;
+    // Faces not drawn: 0 none, 1 back faces, -1 front faces (a transform that mirrors).
+    int cull = 0;
     float depth = 0;       // camera-space distance of its centre, for far-to-near order
     uint32_t sequence = 0; // ties broken by plan order, so frames repeat exactly
     const GameObject* object = nullptr; // whose renderer it is (none: a page image)

@@ -22,6 +22,13 @@ Matrix4 Scale(Vector3 s) {
     return Matrix4::TRS(Vector3::Zero(), Quaternion::Identity(), s);
 }
 
+// Of the upper-left 3x3 (column-major): negative when the transform mirrors.
+float Determinant3(const Matrix4& t) {
+    const float* m = t.m;
+    return m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
+           m[8] * (m[1] * m[6] - m[5] * m[2]);
+}
+
 float CentreDepth(const Matrix4& cameraFromLocal, const Bounds& b) {
     Vector3 centre = b.Empty() ? Vector3::Zero() : (b.min + b.max) * 0.5f;
     return cameraFromLocal.MultiplyPoint(centre).z;
@@ -167,6 +174,8 @@ void FramePlanner::AddModel(const ModelData& model, const Matrix4& cameraFromObj
             item.model = &model;
             item.geometry = part.geometry;
             item.cameraFromLocal = cameraFromObject * nodeMatrices[n];
+            if (!part.doubleSided)
+                item.cull = Determinant3(item.cameraFromLocal) < 0 ? -1 : 1;
             item.material = m;
             item.texture = tex;
             item.object = &object;

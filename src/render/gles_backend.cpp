@@ -14,57 +14,62 @@ namespace folio::render {
 
 namespace {
 
-const char* const kVertexShader = R"(#version 300 es
+// One source, compiled once per variant: LIT adds the light, KEYED the chroma key. Each variant
+// interpolates and computes only what it uses, which matters on a software rasterizer.
+const char* const kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uClipFromLocal;
+uniform vec4 uUvRect;
+out vec2 vUv;
+#ifdef LIT
 uniform mat4 uCameraFromLocal;
 uniform mat3 uNormalToCamera;
-uniform vec4 uUvRect;
 out vec3 vPosition;
 out vec3 vNormal;
-out vec2 vUv;
+#endif
 void main() {
     gl_Position = uClipFromLocal * vec4(aPosition, 1.0);
+    vUv = uUvRect.xy + aUv * uUvRect.zw;
+#ifdef LIT
     vPosition = (uCameraFromLocal * vec4(aPosition, 1.0)).xyz;
     vNormal = uNormalToCamera * aNormal;
-    vUv = uUvRect.xy + aUv * uUvRect.zw;
+#endif
 }
 )";
 
 // Straight alpha out; the light turns with the camera, so a model looks the same from any pose.
-const char* const kFragmentShader = R"(#version 300 es
+// Untextured things sample a white texel.
+const char* const kFragmentShader = R"(
 precision highp float;
-in vec3 vPosition;
-in vec3 vNormal;
 in vec2 vUv;
 uniform sampler2D uTexture;
-uniform bool uHasTexture;
 uniform vec4 uColor;
-uniform bool uLit;
+out vec4 outColor;
+#ifdef LIT
+in vec3 vPosition;
+in vec3 vNormal;
 uniform vec3 uLightDir;
-uniform bool uKeyed;
+#endif
+#ifdef KEYED
 uniform vec4 uKeyColor;
 uniform vec2 uKeyParams;
-out vec4 outColor;
+#endif
 void main() {
-    vec4 c = uColor;
-    if (uHasTexture) {
-        vec4 t = texture(uTexture, vUv);
-        if (uKeyed) {
-            float d = distance(t.rgb, uKeyColor.rgb);
-            t.a *= smoothstep(uKeyParams.x, uKeyParams.x + max(uKeyParams.y, 1e-4), d);
-        }
-        c *= t;
-    }
-    if (uLit) {
-        vec3 n = normalize(vNormal);
-        if (dot(n, vPosition) > 0.0)
-            n = -n;
-        float diffuse = max(dot(n, uLightDir), 0.0);
-        c.rgb *= 0.45 + 0.55 * diffuse;
-    }
+    vec4 t = texture(uTexture, vUv);
+#ifdef KEYED
+    float d = distance(t.rgb, uKeyColor.rgb);
+    t.a *= smoothstep(uKeyParams.x, uKeyParams.x + max(uKeyParams.y, 1e-4), d);
+#endif
+    vec4 c = uColor * t;
+#ifdef LIT
+    vec3 n = normalize(vNormal);
+    if (dot(n, vPosition) > 0.0)
+        n = -n;
+    float diffuse = max(dot(n, uLightDir), 0.0);
+    c.rgb *= 0.45 + 0.55 * diffuse;
+#endif
     outColor = c;
 }
 )";
@@ -72,9 +77,10 @@ void main() {
 // Unit vector toward the light, in camera space: from above, a little left, behind the camera.
 constexpr float kLightDir[3] = {-0.3204f, 0.5506f, -0.7708f};
 
-unsigned CompileShader(GLenum kind, const char* source) {
+unsigned CompileShader(GLenum kind, const char* defines, const char* source) {
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[] = {"#version 300 es\n", defines, source};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -123,26 +129,55 @@ GlesBackend::~GlesBackend() {
         glDeleteTextures(1, &t.id);
     for (auto& [key, t] : pixelTextures)
         glDeleteTextures(1, &t.id);
-    glDeleteProgram(program);
+    for (const Program& p : programs)
+        glDeleteProgram(p.id);
+    glDeleteTextures(1, &whiteTexture);
 }
 
 void GlesBackend::Compile() {
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-    program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok)
-        throw std::runtime_error("shader program does not link");
-    auto at = [&](const char* name) { return glGetUniformLocation(program, name); };
-    u = {at("uClipFromLocal"), at("uCameraFromLocal"), at("uNormalToCamera"), at("uUvRect"),
-         at("uTexture"),       at("uHasTexture"),      at("uColor"),          at("uLit"),
-         at("uLightDir"),      at("uKeyed"),           at("uKeyColor"),       at("uKeyParams")};
+    static const char* const kDefines[kVariants] = {"", "#define LIT\n", "#define KEYED\n",
+                                                    "#define LIT\n#define KEYED\n"};
+    for (int i = 0; i < kVariants; ++i) {
+        GLuint vs = CompileShader(GL_VERTEX_SHADER, kDefines[i], kVertexShader);
+        GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kDefines[i], kFragmentShader);
+        Program& p = programs[i];
+        p.id = glCreateProgram();
+        glAttachShader(p.id, vs);
+        glAttachShader(p.id, fs);
+        glLinkProgram(p.id);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+        if (!ok)
+            throw std::runtime_error("shader program does not link");
+        auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+        p.clipFromLocal = at("uClipFromLocal");
+        p.cameraFromLocal = at("uCameraFromLocal");
+        p.normalToCamera = at("uNormalToCamera");
+        p.uvRect = at("uUvRect");
+        p.color = at("uColor");
+        p.keyColor = at("uKeyColor");
+        p.keyParams = at("uKeyParams");
+        glUseProgram(p.id);
+        glUniform1i(at("uTexture"), 0);
+        glUniform3fv(at("uLightDir"), 1, kLightDir);
+    }
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+const GlesBackend::Program& GlesBackend::Use(bool lit, bool keyed) {
+    int i = (lit ? 1 : 0) + (keyed ? 2 : 0);
+    if (current != i) {
+        glUseProgram(programs[i].id);
+        current = i;
+    }
+    return programs[i];
 }
 
 const GlesBackend::GpuGeometry& GlesBackend::GeometryFor(const ModelData& model, int index) {
@@ -244,13 +279,13 @@ void GlesBackend::Draw(const FramePlan& plan) {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_CULL_FACE);
-    glUseProgram(program);
-    glUniform1i(u.texture, 0);
-    glUniform3fv(u.lightDir, 1, kLightDir);
+    culling = 0;
+    current = -1;
     glActiveTexture(GL_TEXTURE0);
-    glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
+    // Blending only where something can be see-through: it reads the framebuffer for every pixel.
+    glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     if (unsigned tex = Texture(plan.background)) {
         ScreenQuad full;
@@ -260,10 +295,13 @@ void GlesBackend::Draw(const FramePlan& plan) {
             FillCrop(*p, full);
         DrawScreenQuad(plan, full, tex);
     }
+    glEnable(GL_BLEND);
     DrawItems(plan, plan.pages);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
     DrawItems(plan, plan.opaque);
+    glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     DrawItems(plan, plan.blended);
     DrawItems(plan, plan.sprites);
@@ -280,6 +318,20 @@ void GlesBackend::Draw(const FramePlan& plan) {
         }
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
+    Cull(0);
+}
+
+void GlesBackend::Cull(int faces) {
+    if (faces == culling)
+        return;
+    if (faces == 0)
+        glDisable(GL_CULL_FACE);
+    else {
+        if (culling == 0)
+            glEnable(GL_CULL_FACE);
+        glCullFace(faces > 0 ? GL_BACK : GL_FRONT);
+    }
+    culling = faces;
 }
 
 void GlesBackend::DrawItems(const FramePlan& plan, const std::vector<DrawItem>& items) {
@@ -290,21 +342,24 @@ void GlesBackend::DrawItems(const FramePlan& plan, const std::vector<DrawItem>& 
 void GlesBackend::DrawOne(const FramePlan& plan, const DrawItem& item) {
     const GpuGeometry& g = GeometryFor(*item.model, item.geometry);
     unsigned tex = Texture(item.texture);
-    Matrix4 clip = plan.clipFromCamera * item.cameraFromLocal;
-    float normal[9];
-    NormalMatrix(item.cameraFromLocal, normal);
-    glUniformMatrix4fv(u.clipFromLocal, 1, GL_FALSE, clip.m);
-    glUniformMatrix4fv(u.cameraFromLocal, 1, GL_FALSE, item.cameraFromLocal.m);
-    glUniformMatrix3fv(u.normalToCamera, 1, GL_FALSE, normal);
-    glUniform4f(u.uvRect, 0, 0, 1, 1);
     const SurfaceMaterial& m = item.material;
-    glUniform4f(u.color, m.color.r, m.color.g, m.color.b, m.color.a);
-    glUniform1i(u.lit, m.lit);
-    glUniform1i(u.keyed, m.keyed);
-    glUniform4f(u.keyColor, m.keyColor.r, m.keyColor.g, m.keyColor.b, 1);
-    glUniform2f(u.keyParams, m.keyThreshold, m.keySmoothing);
-    glUniform1i(u.hasTexture, tex != 0);
-    glBindTexture(GL_TEXTURE_2D, tex);
+    const Program& p = Use(m.lit, m.keyed);
+    Cull(item.cull);
+    Matrix4 clip = plan.clipFromCamera * item.cameraFromLocal;
+    glUniformMatrix4fv(p.clipFromLocal, 1, GL_FALSE, clip.m);
+    if (m.lit) {
+        float normal[9];
+        NormalMatrix(item.cameraFromLocal, normal);
+        glUniformMatrix4fv(p.cameraFromLocal, 1, GL_FALSE, item.cameraFromLocal.m);
+        glUniformMatrix3fv(p.normalToCamera, 1, GL_FALSE, normal);
+    }
+    glUniform4f(p.uvRect, 0, 0, 1, 1);
+    glUniform4f(p.color, m.color.r, m.color.g, m.color.b, m.color.a);
+    if (m.keyed) {
+        glUniform4f(p.keyColor, m.keyColor.r, m.keyColor.g, m.keyColor.b, 1);
+        glUniform2f(p.keyParams, m.keyThreshold, m.keySmoothing);
+    }
+    glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTexture);
     glBindVertexArray(g.vao);
     glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
 }
@@ -321,17 +376,12 @@ void GlesBackend::DrawScreenQuad(const FramePlan&, const ScreenQuad& q, unsigned
     clip.m[9] = 2 * (q.y1 - q.y0) / h;
     clip.m[13] = 1 - 2 * (q.y0 + 0.5f * (q.y1 - q.y0)) / h;
     clip.m[15] = 1;
-    Matrix4 identity;
-    float normal[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    glUniformMatrix4fv(u.clipFromLocal, 1, GL_FALSE, clip.m);
-    glUniformMatrix4fv(u.cameraFromLocal, 1, GL_FALSE, identity.m);
-    glUniformMatrix3fv(u.normalToCamera, 1, GL_FALSE, normal);
-    glUniform4f(u.uvRect, q.u0, q.v0, q.u1 - q.u0, q.v1 - q.v0);
-    glUniform4f(u.color, q.color.r, q.color.g, q.color.b, q.color.a);
-    glUniform1i(u.lit, 0);
-    glUniform1i(u.keyed, 0);
-    glUniform1i(u.hasTexture, tex != 0);
-    glBindTexture(GL_TEXTURE_2D, tex);
+    const Program& p = Use(false, false);
+    Cull(0);
+    glUniformMatrix4fv(p.clipFromLocal, 1, GL_FALSE, clip.m);
+    glUniform4f(p.uvRect, q.u0, q.v0, q.u1 - q.u0, q.v1 - q.v0);
+    glUniform4f(p.color, q.color.r, q.color.g, q.color.b, q.color.a);
+    glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTexture);
     glBindVertexArray(g.vao);
     glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
 }

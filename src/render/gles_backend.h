@@ -38,12 +38,16 @@ private:
         uint64_t version = 0;
         int width = 0, height = 0;
     };
-    struct Uniforms {
-        int clipFromLocal, cameraFromLocal, normalToCamera, uvRect, texture, hasTexture, color, lit,
-            lightDir, keyed, keyColor, keyParams;
+    struct Program {
+        unsigned id = 0;
+        int clipFromLocal = -1, cameraFromLocal = -1, normalToCamera = -1, uvRect = -1, color = -1,
+            keyColor = -1, keyParams = -1;
     };
+    static constexpr int kVariants = 4; // unlit, lit, keyed, lit and keyed
 
     void Compile();
+    const Program& Use(bool lit, bool keyed);
+    void Cull(int faces);
     const GpuGeometry& GeometryFor(const ModelData& model, int geometry);
     // 0 when the source has no pixels to show.
     unsigned Texture(const TextureSource& source);
@@ -54,8 +58,10 @@ private:
 
     GlContext& context;
     ModelLibrary& models;
-    unsigned program = 0;
-    Uniforms u{};
+    Program programs[kVariants];
+    int current = -1;
+    int culling = 0;
+    unsigned whiteTexture = 0;
     std::unordered_map<const void*, GpuGeometry> geometries;
     std::unordered_map<const void*, GpuTexture> textures;
     std::unordered_map<uint64_t, GpuTexture> pixelTextures;

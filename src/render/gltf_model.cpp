@@ -255,6 +255,7 @@ private:
             }
             Part part;
             part.geometry = geometry;
+            part.doubleSided = false; // glTF's default
             if (prim.material >= 0 && prim.material < int(m.materials.size()))
                 ReadMaterial(m.materials[size_t(prim.material)], part);
             node.parts.push_back(int(out.parts.size()));
@@ -274,6 +275,7 @@ private:
                 part.image = source;
         }
         part.blended = mat.alphaMode == "BLEND";
+        part.doubleSided = mat.doubleSided;
     }
 
     void AddAnimation(const tinygltf::Animation& a) {

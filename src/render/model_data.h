@@ -41,8 +41,9 @@ struct ImageData {
 struct Part {
     int geometry = 0;
     Color baseColor = Color::White();
-    int image = -1;       // index into images, or none
-    bool blended = false; // the file asks for blending
+    int image = -1;          // index into images, or none
+    bool blended = false;    // the file asks for blending
+    bool doubleSided = true; // false: its back faces are not drawn
 };
 
 struct Node {

@@ -23,9 +23,9 @@ struct PixelImage {
 struct ScreenQuad {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0; // pixels from the top-left corner, y down
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1; // texture coordinates, v down
-    Color color{1, 1, 1, 1};               // multiplies the texture
-    const Sprite* sprite = nullptr;        // decoded and cached by the renderer, or
-    const PixelImage* pixels = nullptr;    // caller-owned pixels; neither: a solid colour
+    Color color{1, 1, 1, 1};              // multiplies the texture
+    const Sprite* sprite = nullptr;       // decoded and cached by the renderer, or
+    const PixelImage* pixels = nullptr;   // caller-owned pixels; neither: a solid colour
 };
 
 using ScreenQuadList = std::vector<ScreenQuad>; // cleared, not freed, each frame
