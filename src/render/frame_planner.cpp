@@ -143,8 +143,8 @@ void FramePlanner::AddMeshes(const WorldView& view, const Camera* viewer, FrameP
         int animation = -1;
         double time = 0;
         if (const Animation* a = r->Object().GetComponentInParent<Animation>();
-            a && a->IsActiveAndEnabled() && a->IsPlaying()) {
-            animation = model->FindAnimation(a->clip);
+            a && a->IsActiveAndEnabled() && a->IsPlaying() && a->clip && !a->clip->HasTracks()) {
+            animation = model->FindAnimation(a->clip->name);
             time = view.Time() - a->StartedAt();
         }
         AddModel(*model, cameraFromObject, material, texture, translucent, r->Object(), animation,

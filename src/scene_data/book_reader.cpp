@@ -1,5 +1,6 @@
 #include "scene_data/book_reader.h"
 
+#include "scene_data/animation_file.h"
 #include "scene_data/book_path.h"
 #include "scene_data/gltf_file.h"
 #include "scene_data/media_probe.h"
@@ -22,6 +23,16 @@ std::string CacheKey(FieldKind kind, const std::string& name) {
 
 bool IsPrimitiveMesh(const std::string& name) {
     return name == "cube" || name == "sphere" || name == "quad" || name == "cylinder";
+}
+
+bool EndsWith(const std::string& rel, std::string_view suffix) {
+    if (rel.size() < suffix.size())
+        return false;
+    for (size_t i = 0; i < suffix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(rel[rel.size() - suffix.size() + i])) !=
+            suffix[i])
+            return false;
+    return true;
 }
 
 bool IsGltfPath(const std::string& rel) {
@@ -49,6 +60,35 @@ std::shared_ptr<Asset> BookReader::PrimitiveMesh(const std::string& name) {
         slot = m;
     }
     return slot;
+}
+
+std::shared_ptr<Asset> BookReader::NamedClip(const std::string& name) {
+    auto& slot = cache[CacheKey(FieldKind::AnimationClip, "named:" + name)];
+    if (!slot) {
+        auto c = std::make_shared<AnimationClip>();
+        c->name = name;
+        slot = c;
+    }
+    return slot;
+}
+
+std::shared_ptr<Asset> BookReader::LoadAnimation(const std::string& rel,
+                                                 const std::string& referrer,
+                                                 const std::string& where, Issues& issues) {
+    std::string key = CacheKey(FieldKind::AnimationClip, rel);
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
+    Json j;
+    if (!ReadJson(rel, referrer, where, j, issues)) {
+        if (Exists(rel))
+            cache[key] = nullptr; // its own fault, reported once
+        return nullptr;
+    }
+    std::shared_ptr<AnimationClip> clip = ReadAnimationFile(rel, j, issues);
+    if (clip)
+        clip->file = (root / rel).string();
+    cache[key] = clip;
+    return clip;
 }
 
 BookReader::BookReader(std::filesystem::path r, ReadOptions o)
@@ -131,6 +171,8 @@ std::shared_ptr<Asset> BookReader::LoadAsset(const FieldType& type, const Json& 
     }
     if (type.kind == FieldKind::Mesh && IsPrimitiveMesh(j.get<std::string>()))
         return PrimitiveMesh(j.get<std::string>());
+    if (type.kind == FieldKind::AnimationClip && !EndsWith(j.get<std::string>(), ".json"))
+        return NamedClip(j.get<std::string>());
     std::string why;
     auto rel = NormaliseBookPath(j.get<std::string>(), why);
     if (!rel) {
@@ -145,6 +187,8 @@ std::shared_ptr<Asset> BookReader::LoadAsset(const FieldType& type, const Json& 
     }
     if (type.kind == FieldKind::Template)
         return LoadTemplate(*rel, referrer, where, issues);
+    if (type.kind == FieldKind::AnimationClip)
+        return LoadAnimation(*rel, referrer, where, issues);
     if (type.kind != FieldKind::Settings)
         return LoadFileAsset(type.kind, *rel, referrer, where, issues);
     auto settings = LoadSettings(*rel, referrer, where, issues);

@@ -65,6 +65,10 @@ private:
                                           const std::string& referrer, const std::string& where,
                                           Issues& issues);
     std::shared_ptr<Asset> PrimitiveMesh(const std::string& name);
+    // A glTF animation's name: its model knows it.
+    std::shared_ptr<Asset> NamedClip(const std::string& name);
+    std::shared_ptr<Asset> LoadAnimation(const std::string& relPath, const std::string& referrer,
+                                         const std::string& where, Issues& issues);
     std::shared_ptr<SettingsObject> ReadSettingsFile(const std::string& relPath, const Json& j,
                                                      Issues& issues);
 

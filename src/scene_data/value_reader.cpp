@@ -23,6 +23,7 @@ bool IsAssetKind(FieldKind kind) {
     case FieldKind::VideoClip:
     case FieldKind::Settings:
     case FieldKind::Mesh:
+    case FieldKind::AnimationClip:
         return true;
     default:
         return false;
@@ -84,7 +85,8 @@ bool ValueReader::Read(const FieldType& type, const Json& j, const std::string& 
     case FieldKind::AudioClip:
     case FieldKind::VideoClip:
     case FieldKind::Settings:
-    case FieldKind::Mesh: {
+    case FieldKind::Mesh:
+    case FieldKind::AnimationClip: {
         if (!book)
             return Fail(where, "assets cannot be named here");
         auto asset = book->LoadAsset(type, j, file, where, issues);

@@ -84,9 +84,18 @@ bool ClickObject(GameObject& object) {
 }
 
 void Animation::Play() {
-    playing = !clip.empty();
+    playing = clip && !clip->name.empty();
     if (playing)
         startedAt = GetWorld().Time();
+}
+
+void Animation::OnFrame() {
+    if (!playing || !clip->HasTracks())
+        return;
+    double elapsed = GetWorld().Time() - startedAt;
+    clip->Apply(Object(), clip->LocalTime(elapsed));
+    if (!clip->loop && elapsed >= clip->length)
+        playing = false;
 }
 
 void Animation::Register(TypeBuilder<Animation>& t) {

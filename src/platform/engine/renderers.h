@@ -1,6 +1,7 @@
 // Renderers, colliders and animation: headless, their state is what a session can observe.
 #pragma once
 
+#include "platform/engine/animation_clip.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
@@ -102,7 +103,8 @@ bool ClickObject(GameObject& object);
 
 class Animation : public Component {
 public:
-    std::string clip; // the default clip
+    // The default clip: a glTF animation of the model below, or keyed fields from a book file.
+    std::shared_ptr<AnimationClip> clip;
     bool playAutomatically = true;
 
     bool IsPlaying() const { return playing; }
@@ -118,6 +120,8 @@ protected:
             Play();
     }
     void OnDisable() override { playing = false; }
+    // Keyed fields are written here; a glTF animation is sampled by whoever draws the model.
+    void OnFrame() override;
 
 private:
     bool playing = false;

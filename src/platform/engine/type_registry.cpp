@@ -56,6 +56,8 @@ std::string FieldType::Describe() const {
         return "material";
     case FieldKind::Mesh:
         return "mesh";
+    case FieldKind::AnimationClip:
+        return "animation clip";
     case FieldKind::Opaque:
         return "handle";
     }

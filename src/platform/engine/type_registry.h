@@ -47,9 +47,10 @@ enum class FieldKind {
     Settings, // shared settings object of `typeName`
     Event,    // a bound event; `element` holds its argument kind, if any
     Array,
-    Material, // named colours: {"_Color": [r,g,b,a], ...}
-    Mesh,     // a primitive's name or a glTF file
-    Opaque,   // code-only state (routine and operation handles): readable as set or not
+    Material,      // named colours: {"_Color": [r,g,b,a], ...}
+    Mesh,          // a primitive's name or a glTF file
+    AnimationClip, // a glTF animation's name or an animation file
+    Opaque,        // code-only state (routine and operation handles): readable as set or not
 };
 
 struct EnumInfo {
@@ -296,6 +297,10 @@ template <> struct AssetKind<AudioClip> { static constexpr FieldKind kind = Fiel
 template <> struct AssetKind<VideoClip> { static constexpr FieldKind kind = FieldKind::VideoClip; };
 template <> struct AssetKind<Mesh> { static constexpr FieldKind kind = FieldKind::Mesh; };
 template <> struct AssetKind<Template> { static constexpr FieldKind kind = FieldKind::Template; };
+struct AnimationClip;
+template <> struct AssetKind<AnimationClip> {
+    static constexpr FieldKind kind = FieldKind::AnimationClip;
+};
 
 template <class A>
 struct ValueTraits<std::shared_ptr<A>, std::void_t<decltype(AssetKind<A>::kind)>> {
