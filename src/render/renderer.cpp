@@ -112,6 +112,15 @@ const std::vector<uint8_t>& Renderer::Pixels() {
     return pixels;
 }
 
+bool Renderer::MeshBounds(const Mesh& mesh, Vector3& lo, Vector3& hi) {
+    const ModelData* model = models->Get(mesh);
+    if (!model || model->bounds.Empty())
+        return false;
+    lo = model->bounds.min;
+    hi = model->bounds.max;
+    return true;
+}
+
 bool Renderer::Bounds(const GameObject& object, ScreenRect& out) const {
     if (canvasBounds && canvasBounds(object, out))
         return true;

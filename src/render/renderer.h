@@ -20,6 +20,7 @@
 
 namespace folio {
 class GameObject;
+struct Mesh;
 class WorldView;
 } // namespace folio
 
@@ -67,6 +68,9 @@ public:
     // the projected box of its and its descendants' renderers. False when it draws nothing.
     bool Bounds(const GameObject& object, ScreenRect& out) const;
     std::function<bool(const GameObject&, ScreenRect&)> canvasBounds;
+    // The box of a mesh at rest, in its object's space (read on first use). False when the mesh
+    // cannot be drawn.
+    bool MeshBounds(const Mesh& mesh, Vector3& lo, Vector3& hi);
 
     // Faults met while drawing (an image that cannot be decoded, a broken model), once each.
     std::function<void(const std::string&)> onError;

@@ -39,9 +39,27 @@ void ScreenUi::Attach(render::Renderer& renderer) {
 
 namespace {
 
+constexpr float kThin = 0.002f; // a flat shape's box still has a face to meet
+
 // The collider's box in its object's space: its own size, else the shape it draws.
-bool LocalBox(const Collider& collider, Vector3& lo, Vector3& hi) {
+bool LocalBox(const Collider& collider, render::Renderer& renderer, Vector3& lo, Vector3& hi) {
     Vector3 size{1, 1, 1};
+    const MeshRenderer* mesh = collider.Object().GetComponent<MeshRenderer>();
+    if (collider.size.size() != 3 && mesh && mesh->mesh &&
+        renderer.MeshBounds(*mesh->mesh, lo, hi)) {
+        auto thicken = [](float& l, float& h) {
+            if (h - l < kThin) {
+                l -= 0.5f * kThin;
+                h += 0.5f * kThin;
+            }
+        };
+        thicken(lo.x, hi.x);
+        thicken(lo.y, hi.y);
+        thicken(lo.z, hi.z);
+        lo = lo + collider.center;
+        hi = hi + collider.center;
+        return true;
+    }
     if (collider.size.size() == 3) {
         size = {collider.size[0], collider.size[1], collider.size[2]};
     } else if (auto* sprite = collider.Object().GetComponent<SpriteRenderer>()) {
@@ -52,10 +70,7 @@ bool LocalBox(const Collider& collider, Vector3& lo, Vector3& hi) {
         } else if (sprite->sprite && sprite->sprite->height > 0) {
             w = h * float(sprite->sprite->width) / float(sprite->sprite->height);
         }
-        size = {w, h, 0.002f};
-    } else if (auto* mesh = collider.Object().GetComponent<MeshRenderer>();
-               mesh && mesh->mesh && mesh->mesh->primitive == "quad") {
-        size = {1, 0.002f, 1};
+        size = {w, h, kThin};
     }
     Vector3 half = size * 0.5f;
     lo = collider.center - half;
@@ -101,7 +116,7 @@ GameObject* RayPicker::Pick(float x, float y, int, int) {
         Vector3 o = objectFromCamera.MultiplyPoint(ray.origin);
         Vector3 d = objectFromCamera.MultiplyPoint(ray.origin + ray.direction) - o;
         Vector3 lo, hi;
-        if (!LocalBox(*c, lo, hi))
+        if (!LocalBox(*c, renderer, lo, hi))
             continue;
         // Affine maps keep the ray's parameter, so distances compare across objects.
         float t = HitBox(o, d, lo, hi);

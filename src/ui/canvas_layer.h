@@ -27,12 +27,12 @@ private:
 // The nearest enabled collider box under a pixel, seen through the renderer's camera.
 class RayPicker : public ColliderPicker {
 public:
-    RayPicker(World& world, const render::Renderer& renderer) : world(world), renderer(renderer) {}
+    RayPicker(World& world, render::Renderer& renderer) : world(world), renderer(renderer) {}
     GameObject* Pick(float x, float y, int width, int height) override;
 
 private:
     World& world;
-    const render::Renderer& renderer;
+    render::Renderer& renderer;
 };
 
 // What a drawn run needs of the canvases: the layer on the renderer, the pointer at its picture's
