@@ -1,5 +1,6 @@
 #include "window/play_command.h"
 
+#include "app/camera_background.h"
 #include "app/options.h"
 #include "app/register_all.h"
 #include "app/run_services.h"
@@ -187,7 +188,9 @@ private:
         auto report = [](const std::string& line) { std::cerr << line << '\n'; };
         remote = app::CreateRemoteContent(*book, options.run, *world, remoteTrace, report, error);
         if (error.empty())
-            camera = app::CreateCameraFeed(*book, options.run, *world, error);
+            camera =
+                app::CreateCameraFeed(*book, options.run, *world, error,
+                                      [this](const tracking::Frame& f) { background.Show(f); });
         if (error.empty() && !MakeRenderer(window.Width(), window.Height(), error))
             error = "cannot draw: " + error;
         if (!error.empty()) {
@@ -229,6 +232,7 @@ private:
             return false;
         renderer->onError = [this](const std::string& m) { err << "folio play: " << m << '\n'; };
         screen->Attach(*renderer);
+        background.renderer = renderer.get();
         return true;
     }
 
@@ -460,6 +464,7 @@ private:
             if (!world->Prefs().Save(&error))
                 err << "folio play: " << options.run.prefs << ": " << error << '\n';
         }
+        background.renderer = nullptr;
         renderer.reset();
 #ifdef FOLIO_PLAY_MEDIA
         media.reset();
@@ -486,6 +491,7 @@ private:
     std::function<void()> camera;
     std::unique_ptr<World> world;
     std::unique_ptr<render::Renderer> renderer;
+    app::CameraBackground background; // the camera's pictures behind the book
 #ifdef FOLIO_PLAY_MEDIA
     std::unique_ptr<media::LiveMedia> media;
 #endif
