@@ -66,12 +66,12 @@ void CameraFeed::ReportInitError() {
 }
 
 void CameraFeed::RefreshTargets() {
-    std::vector<const Scene*> now;
+    scenesNow.clear(); // kept between frames: a steady frame allocates nothing
     for (auto& s : world.Scenes())
-        now.push_back(s.get());
-    if (now == scenesSeen)
+        scenesNow.push_back(s.get());
+    if (scenesNow == scenesSeen)
         return;
-    scenesSeen = now;
+    scenesSeen = scenesNow;
     std::vector<ImageTarget*> targets;
     for (auto& scene : world.Scenes())
         for (auto& root : scene->Roots())

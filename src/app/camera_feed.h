@@ -49,6 +49,7 @@ private:
     tracking::Tracker tracker;
     std::vector<Watched> watched;
     std::vector<const Scene*> scenesSeen;
+    std::vector<const Scene*> scenesNow;
     tracking::Frame frame;
     double nextTime = 0;
     bool havePending = false;
