@@ -26,7 +26,8 @@ protected:
         p.home->SetLocalPosition({float(++count), 0, 0});
         p.picture = &world.CreateObject(name + "Picture", p.home);
         p.animation = p.picture->AddComponent<Animation>();
-        p.animation->clip = "idle";
+        p.animation->clip = std::make_shared<AnimationClip>();
+        p.animation->clip->name = "idle";
         p.button = world.CreateObject(name + "Button", &root).AddComponent<Button>();
         p.audio = world.CreateObject(name + "Audio", &root).AddComponent<AudioSource>();
         p.audio->playOnAwake = false;
