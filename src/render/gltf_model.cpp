@@ -48,7 +48,8 @@ float Normalised(const unsigned char* p, int componentType) {
 
 // The accessor's elements as floats, `components` per element (fewer in the file: zeros).
 bool ReadFloats(const tinygltf::Model& m, int index, int components, std::vector<float>& out) {
-    if (index < 0 || index >= int(m.accessors.size()))
+    std::string why;
+    if (!scene_data::CheckAccessor(m, index, "accessor", why))
         return false;
     const auto& a = m.accessors[size_t(index)];
     if (a.bufferView < 0)

@@ -104,6 +104,8 @@ bool Ends(const std::string& s, const char* suffix) {
            lower.compare(lower.size() - std::strlen(suffix), std::string::npos, suffix) == 0;
 }
 
+} // namespace
+
 bool CheckAccessor(const tinygltf::Model& m, int index, const std::string& what, std::string& why) {
     if (index < 0 || index >= int(m.accessors.size())) {
         why = what + " names a missing accessor";
@@ -126,17 +128,19 @@ bool CheckAccessor(const tinygltf::Model& m, int index, const std::string& what,
         return false;
     }
     size_t stride = view.byteStride ? view.byteStride : size_t(componentSize * components);
+    size_t bufferSize = m.buffers[size_t(view.buffer)].data.size();
+    // Each bound first, so that the sums below cannot wrap around.
+    bool inside = view.byteLength <= bufferSize &&
+                  view.byteOffset <= bufferSize - view.byteLength &&
+                  a.byteOffset <= view.byteLength && a.count <= view.byteLength;
     size_t need =
         a.count ? a.byteOffset + stride * (a.count - 1) + size_t(componentSize * components) : 0;
-    if (need > view.byteLength ||
-        view.byteOffset + view.byteLength > m.buffers[size_t(view.buffer)].data.size()) {
+    if (!inside || need > view.byteLength) {
         why = what + " reaches past the end of its buffer";
         return false;
     }
     return true;
 }
-
-} // namespace
 
 bool CheckGltfMeshes(const tinygltf::Model& m, std::string& why) {
     if (m.meshes.empty()) {

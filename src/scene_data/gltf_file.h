@@ -15,6 +15,10 @@ namespace folio::scene_data {
 bool ReadGltf(const std::filesystem::path& file, const std::filesystem::path& root,
               tinygltf::Model& out, std::string& why);
 
+// The accessor exists and every element it names lies inside its buffer; `what` names it in `why`.
+bool CheckAccessor(const tinygltf::Model& model, int index, const std::string& what,
+                   std::string& why);
+
 // Triangle meshes with positions, and every accessor inside its buffer.
 bool CheckGltfMeshes(const tinygltf::Model& model, std::string& why);
 
