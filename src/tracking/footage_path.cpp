@@ -27,6 +27,15 @@ double Number(const json& j, const std::string& where) {
     return j.get<double>();
 }
 
+// A whole number from a JSON number already checked to be finite: the range is checked on the
+// double, as a cast of one outside int is undefined.
+int WholeIn(double v, int lo, int hi, const std::string& where, const std::string& what) {
+    if (!(v >= lo && v <= hi)) {
+        Fail(where, what);
+    }
+    return static_cast<int>(v);
+}
+
 int Integer(const json& j, const std::string& where) {
     if (!j.is_number_integer()) {
         Fail(where, "must be an integer");
@@ -95,12 +104,8 @@ void ParseProcedural(const json& j, const std::string& where, FootageTarget& t) 
     }
     if (j.contains("pixels")) {
         const auto p = Numbers<2>(j["pixels"], where + "/pixels");
-        t.pixelsWidth = static_cast<int>(p[0]);
-        t.pixelsHeight = static_cast<int>(p[1]);
-        if (t.pixelsWidth < 32 || t.pixelsHeight < 32 || t.pixelsWidth > 4096 ||
-            t.pixelsHeight > 4096) {
-            Fail(where + "/pixels", "must be 32..4096");
-        }
+        t.pixelsWidth = WholeIn(p[0], 32, 4096, where + "/pixels", "must be 32..4096");
+        t.pixelsHeight = WholeIn(p[1], 32, 4096, where + "/pixels", "must be 32..4096");
     }
 }
 
@@ -185,7 +190,10 @@ FootageOccluder ParseOccluder(const json& j, const std::string& where, const Foo
         o.area = a;
         if (j.contains("colour")) {
             const auto c = Numbers<3>(j["colour"], where + "/colour");
-            o.colour = {static_cast<int>(c[0]), static_cast<int>(c[1]), static_cast<int>(c[2])};
+            const std::string at = where + "/colour";
+            o.colour = {WholeIn(c[0], 0, 255, at, "must be 0..255"),
+                        WholeIn(c[1], 0, 255, at, "must be 0..255"),
+                        WholeIn(c[2], 0, 255, at, "must be 0..255")};
         }
         return o;
     }
@@ -225,11 +233,8 @@ void ParseTop(const json& j, FootagePath& p) {
     }
     if (j.contains("size")) {
         const auto s = Numbers<2>(j["size"], "/size");
-        p.width = static_cast<int>(s[0]);
-        p.height = static_cast<int>(s[1]);
-        if (p.width < 16 || p.height < 16 || p.width > 8192 || p.height > 8192) {
-            Fail("/size", "must be 16..8192");
-        }
+        p.width = WholeIn(s[0], 16, 8192, "/size", "must be 16..8192");
+        p.height = WholeIn(s[1], 16, 8192, "/size", "must be 16..8192");
     }
     p.fps = j.contains("fps") ? Number(j["fps"], "/fps") : p.fps;
     if (!(p.fps > 0)) {
@@ -271,7 +276,9 @@ int FootagePath::FrameCount() const {
             end = std::max(end, k.time);
         }
     }
-    return std::max(1, static_cast<int>(std::floor(end * fps + 1e-9)) + 1);
+    // Bounded before the cast: a huge duration is still a whole number of frames.
+    const double frames = std::clamp(std::floor(end * fps + 1e-9), 0.0, 1e9);
+    return std::max(1, static_cast<int>(frames) + 1);
 }
 
 bool ParseFootagePath(const std::string& text, const std::filesystem::path& baseDir,
