@@ -1,5 +1,6 @@
 // An OpenGL ES 3.0 context without a window (Mesa's surfaceless EGL platform: llvmpipe where
-// there is no GPU) and the framebuffer object every frame is drawn into.
+// there is no GPU) and the framebuffer object every frame is drawn into. Its colour is a texture,
+// so that a picture of the frame's size can be written into it without drawing.
 #pragma once
 
 #include <memory>
@@ -18,6 +19,7 @@ public:
     int Width() const { return width; }
     int Height() const { return height; }
     unsigned Framebuffer() const { return framebuffer; }
+    unsigned ColorTexture() const { return colorTexture; }
     void MakeCurrent();
 
 private:
@@ -27,7 +29,7 @@ private:
     void* display = nullptr;
     void* context = nullptr;
     unsigned framebuffer = 0;
-    unsigned colorBuffer = 0;
+    unsigned colorTexture = 0;
     unsigned depthBuffer = 0;
     int width = 0, height = 0;
 };

@@ -92,6 +92,13 @@ unsigned CompileShader(GLenum kind, const char* defines, const char* source) {
     return s;
 }
 
+// The framebuffer holds rows top first, as pictures and readers of the frame do: clip space is
+// drawn upside down, which also turns the front faces clockwise.
+void RowsTopFirst(Matrix4& clip) {
+    for (int c = 0; c < 4; ++c)
+        clip.m[c * 4 + 1] = -clip.m[c * 4 + 1];
+}
+
 void NormalMatrix(const Matrix4& m, float out[9]) {
     Matrix4 inv = InverseAffine(m);
     // Transpose of the inverse's 3x3, column-major.
@@ -270,6 +277,20 @@ unsigned GlesBackend::Texture(const TextureSource& s) {
     return it->second.id;
 }
 
+// A camera picture of the frame's own size is copied into the framebuffer, not drawn: on a
+// software rasterizer a full-screen textured quad costs more than all the models.
+bool GlesBackend::WriteBackground(const TextureSource& background) {
+    const PixelImage* p = background.pixels;
+    if (!p || !p->rgba || p->width != context.Width() || p->height != context.Height())
+        return false;
+    glBindTexture(GL_TEXTURE_2D, context.ColorTexture());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, p->width, p->height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    p->rgba);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture); // never sample the frame being drawn
+    return true;
+}
+
 void GlesBackend::Draw(const FramePlan& plan) {
     context.MakeCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, context.Framebuffer());
@@ -277,7 +298,9 @@ void GlesBackend::Draw(const FramePlan& plan) {
     glClearColor(plan.backdrop.r, plan.backdrop.g, plan.backdrop.b, plan.backdrop.a);
     glClearDepthf(1);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    bool written = WriteBackground(plan.background);
+    glClear(written ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFrontFace(GL_CW);
     glDisable(GL_CULL_FACE);
     culling = 0;
     current = -1;
@@ -287,7 +310,7 @@ void GlesBackend::Draw(const FramePlan& plan) {
     // Blending only where something can be see-through: it reads the framebuffer for every pixel.
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
-    if (unsigned tex = Texture(plan.background)) {
+    if (unsigned tex = written ? 0 : Texture(plan.background)) {
         ScreenQuad full;
         full.x1 = float(context.Width());
         full.y1 = float(context.Height());
@@ -346,6 +369,7 @@ void GlesBackend::DrawOne(const FramePlan& plan, const DrawItem& item) {
     const Program& p = Use(m.lit, m.keyed);
     Cull(item.cull);
     Matrix4 clip = plan.clipFromCamera * item.cameraFromLocal;
+    RowsTopFirst(clip);
     glUniformMatrix4fv(p.clipFromLocal, 1, GL_FALSE, clip.m);
     if (m.lit) {
         float normal[9];
@@ -367,14 +391,14 @@ void GlesBackend::DrawOne(const FramePlan& plan, const DrawItem& item) {
 void GlesBackend::DrawScreenQuad(const FramePlan&, const ScreenQuad& q, unsigned tex) {
     const GpuGeometry& g = GeometryFor(models.Quad(), 0);
     float w = float(context.Width()), h = float(context.Height());
-    // The quad's (x, z) in -0.5..0.5 onto the rectangle, its top edge (+z) at y0.
+    // The quad's (x, z) in -0.5..0.5 onto the rectangle, its top edge (+z) at y0, rows top first.
     Matrix4 clip;
     for (float& v : clip.m)
         v = 0;
     clip.m[0] = 2 * (q.x1 - q.x0) / w;
     clip.m[12] = 2 * (q.x0 + 0.5f * (q.x1 - q.x0)) / w - 1;
-    clip.m[9] = 2 * (q.y1 - q.y0) / h;
-    clip.m[13] = 1 - 2 * (q.y0 + 0.5f * (q.y1 - q.y0)) / h;
+    clip.m[9] = -2 * (q.y1 - q.y0) / h;
+    clip.m[13] = 2 * (q.y0 + 0.5f * (q.y1 - q.y0)) / h - 1;
     clip.m[15] = 1;
     const Program& p = Use(false, false);
     Cull(0);
@@ -394,15 +418,10 @@ void GlesBackend::Finish() {
 void GlesBackend::ReadPixels(std::vector<uint8_t>& out) {
     context.MakeCurrent();
     int w = context.Width(), h = context.Height();
-    size_t row = size_t(w) * 4;
-    readback.resize(row * size_t(h));
-    out.resize(row * size_t(h));
+    out.resize(size_t(w) * 4 * size_t(h));
     glBindFramebuffer(GL_FRAMEBUFFER, context.Framebuffer());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, readback.data());
-    // GL's first row is the bottom one.
-    for (int y = 0; y < h; ++y)
-        std::memcpy(out.data() + size_t(y) * row, readback.data() + size_t(h - 1 - y) * row, row);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
 }
 
 } // namespace folio::render

@@ -51,6 +51,8 @@ private:
     const GpuGeometry& GeometryFor(const ModelData& model, int geometry);
     // 0 when the source has no pixels to show.
     unsigned Texture(const TextureSource& source);
+    // True when the background was written straight into the framebuffer.
+    bool WriteBackground(const TextureSource& background);
     GpuTexture& Upload(GpuTexture& t, int width, int height, const uint8_t* rgba, bool mipmaps);
     void DrawItems(const FramePlan& plan, const std::vector<DrawItem>& items);
     void DrawOne(const FramePlan& plan, const DrawItem& item);
@@ -65,7 +67,6 @@ private:
     std::unordered_map<const void*, GpuGeometry> geometries;
     std::unordered_map<const void*, GpuTexture> textures;
     std::unordered_map<uint64_t, GpuTexture> pixelTextures;
-    std::vector<uint8_t> readback;
 };
 
 } // namespace folio::render
