@@ -1,12 +1,13 @@
 #include "render/video_recorder.h"
 
+#include "render/yuv_picture.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -30,7 +31,6 @@ struct VideoRecorder::State {
     AVStream* videoStream = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
-    SwsContext* scale = nullptr;
     AVCodecContext* audio = nullptr;
     AVStream* audioStream = nullptr;
     AVFrame* audioFrame = nullptr;
@@ -44,7 +44,6 @@ struct VideoRecorder::State {
     bool finished = false;
 
     ~State() {
-        sws_freeContext(scale);
         av_frame_free(&frame);
         av_frame_free(&audioFrame);
         av_packet_free(&packet);
@@ -157,6 +156,8 @@ std::unique_ptr<VideoRecorder> VideoRecorder::Open(const std::string& file, int 
     s->video->width = width;
     s->video->height = height;
     s->video->pix_fmt = AV_PIX_FMT_YUV420P;
+    s->video->colorspace = AVCOL_SPC_SMPTE170M; // what the conversion writes
+    s->video->color_range = AVCOL_RANGE_MPEG;
     s->video->time_base = av_inv_q(rate);
     s->video->framerate = rate;
     s->video->gop_size = 30;
@@ -184,10 +185,8 @@ std::unique_ptr<VideoRecorder> VideoRecorder::Open(const std::string& file, int 
         error = "out of memory";
         return nullptr;
     }
-    s->scale = sws_getContext(width, height, AV_PIX_FMT_RGBA, width, height, AV_PIX_FMT_YUV420P,
-                              SWS_BILINEAR, nullptr, nullptr, nullptr);
     r = avio_open(&s->format->pb, file.c_str(), AVIO_FLAG_WRITE);
-    if (!s->scale || r < 0) {
+    if (r < 0) {
         error = AvError(("cannot write " + file).c_str(), r);
         return nullptr;
     }
@@ -267,9 +266,9 @@ bool VideoRecorder::AddFrame(const uint8_t* rgba, std::string& error) {
         error = "video frame not writable";
         return false;
     }
-    const uint8_t* source[1] = {rgba};
-    int stride[1] = {s.width * 4};
-    sws_scale(s.scale, source, stride, 0, s.height, s.frame->data, s.frame->linesize);
+    AVFrame& f = *s.frame;
+    RgbaToYuv420(rgba, s.width, s.height,
+                 {f.data[0], f.data[1], f.data[2], f.linesize[0], f.linesize[1], f.linesize[2]});
     s.frame->pts = s.frames++;
     int r = avcodec_send_frame(s.video, s.frame);
     if (r < 0) {
