@@ -9,30 +9,10 @@
 #include "effects/register_types.h"
 #include "effects/rotate_3d_model.h"
 #include "effects/scale_model_click.h"
+#include "heap_count.h"
 #include "platform/engine/platform_types.h"
 
-#include <atomic>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <new>
-
-static std::atomic<uint64_t> allocations{0};
-
-// The counting allocator pairs malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace folio {
 namespace {
@@ -48,7 +28,7 @@ void Setup() {
 
 void ReportAllocations(benchmark::State& state, uint64_t before) {
     state.counters["allocs/iter"] =
-        benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
+        benchmark::Counter(double(bench::HeapAllocations() - before) / double(state.iterations()));
 }
 
 // N models, each with the three rotators, a camera-facing turner, an audio switch and a fade.
@@ -82,7 +62,7 @@ void BM_FrameOfMovingModels(benchmark::State& state) {
     world.Spawn(root);
     for (int i = 0; i < 20; ++i)
         world.Step();
-    uint64_t before = allocations.load();
+    uint64_t before = bench::HeapAllocations();
     for (auto _ : state)
         world.Step();
     ReportAllocations(state, before);
@@ -111,7 +91,7 @@ void BM_PictureTapResetsTheOther(benchmark::State& state) {
     world.Spawn(root);
     world.Step();
     int next = 0;
-    uint64_t before = allocations.load();
+    uint64_t before = bench::HeapAllocations();
     for (auto _ : state) {
         buttons[next]->Tap();
         next ^= 1;
@@ -132,7 +112,7 @@ void BM_ModelClickReverses(benchmark::State& state) {
     scaler->button = button;
     world.Spawn(root);
     world.Step();
-    uint64_t before = allocations.load();
+    uint64_t before = bench::HeapAllocations();
     for (auto _ : state) {
         button->Tap();
         world.Step();

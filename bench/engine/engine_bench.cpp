@@ -1,29 +1,9 @@
 // Engine hot paths: frame steps, routine resumes, event raises, template instantiation.
 // Each benchmark also reports heap allocations per iteration, which must be 0 in a steady frame.
+#include "heap_count.h"
 #include "platform/engine/world.h"
 
-#include <atomic>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <new>
-
-static std::atomic<uint64_t> allocations{0};
-
-// The counting allocator pairs malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace folio {
 namespace {
@@ -60,10 +40,11 @@ public:
 
 struct AllocationCounter {
     benchmark::State& state;
-    uint64_t start = allocations.load();
+    uint64_t start = bench::HeapAllocations();
     ~AllocationCounter() {
-        state.counters["allocs/iter"] = benchmark::Counter(
-            double(allocations.load() - start) / double(std::max<int64_t>(1, state.iterations())));
+        state.counters["allocs/iter"] =
+            benchmark::Counter(double(bench::HeapAllocations() - start) /
+                               double(std::max<int64_t>(1, state.iterations())));
     }
 };
 

@@ -2,6 +2,7 @@
 // under a tracked page and 50 blended sprites; then the extra cost of --record (readback and
 // H.264 encoding). Heap allocations per frame are reported: a steady frame makes none.
 // Two cores: LP_NUM_THREADS=2 taskset -c 0,1 render_bench
+#include "heap_count.h"
 #include "platform/ar/image_target.h"
 #include "platform/engine/platform_types.h"
 #include "platform/engine/renderers.h"
@@ -11,31 +12,11 @@
 #include "render/renderer.h"
 #include "render/video_recorder.h"
 
-#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <sys/resource.h>
-
-static std::atomic<uint64_t> allocations{0};
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace folio {
 namespace {
@@ -186,14 +167,14 @@ Scene3d& Shared() {
 
 void BM_RenderFrame(benchmark::State& state) {
     Scene3d& s = Shared();
-    uint64_t before = allocations.load();
+    uint64_t before = bench::HeapAllocations();
     double cpu = ProcessCpuMs();
     for (auto _ : state) {
         s.Frame();
         s.renderer->Finish();
     }
     double frames = double(state.iterations());
-    state.counters["allocs_per_frame"] = double(allocations.load() - before) / frames;
+    state.counters["allocs_per_frame"] = double(bench::HeapAllocations() - before) / frames;
     state.counters["all_threads_cpu_ms"] = (ProcessCpuMs() - cpu) / frames;
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();

@@ -5,6 +5,7 @@
 #include "app/options.h"
 #include "app/register_all.h"
 #include "app/run_services.h"
+#include "heap_count.h"
 #include "platform/engine/world.h"
 #include "platform/engine/world_view.h"
 #include "render/image_io.h"
@@ -13,31 +14,11 @@
 #include "ui/canvas_layer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <stdexcept>
 #include <vector>
-
-static std::atomic<uint64_t> allocations{0};
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 #ifndef FOLIO_SCREEN_BOOK
 #error FOLIO_SCREEN_BOOK names the book played
@@ -109,7 +90,7 @@ void BM_PlayFrame(benchmark::State& state) {
     static Player player;
     std::vector<double> ms;
     ms.reserve(1 << 16);
-    uint64_t before = allocations.load();
+    uint64_t before = bench::HeapAllocations();
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         player.Frame();
@@ -118,7 +99,7 @@ void BM_PlayFrame(benchmark::State& state) {
                 .count());
     }
     state.counters["allocs_per_frame"] =
-        double(allocations.load() - before) / double(state.iterations());
+        double(bench::HeapAllocations() - before) / double(state.iterations());
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
