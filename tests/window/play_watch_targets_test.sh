@@ -4,20 +4,10 @@
 # usage: play_watch_targets_test.sh FOLIO WINDOW_PROBE BOOK WORKDIR
 set -eu
 folio=$1 probe=$2 book=$3 work=$4
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+. "$(dirname "$0")/play_session.sh"
+enter_work "$work"
 cp -r "$book" book
-
-"$folio" play book --watch --size 320x240 --trace events --until 60 >play.out 2>play.err &
-play=$!
-stop() { kill "$play" 2>/dev/null || true; }
-trap stop EXIT
-fail() { echo "$1"; echo "-- stdout"; cat play.out; echo "-- stderr"; cat play.err; exit 1; }
-
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^folio' | head -n 1)
-[ -n "$wid" ] || fail "no folio window"
-sleep 2
+start_play play.out play.err book --watch --size 320x240 --trace events --until 60
 "$probe" grab folio lost.png
 xdotool key --window "$wid" 1
 sleep 1
@@ -31,8 +21,6 @@ sleep 1
 "$probe" grab folio reloaded.png
 "$probe" psnr reloaded.png found.png 40 || fail "the reloaded scene does not show the target"
 
-xdotool key --window "$wid" Escape
-wait "$play" || fail "folio play failed"
-trap - EXIT
+end_play
 # The trace is complete once play has ended.
 [ "$(grep -c 'OnTargetFound' play.out)" -eq 2 ] || fail "the reloaded target is not found again"

@@ -4,21 +4,11 @@
 # usage: play_watch_test.sh FOLIO WINDOW_PROBE BOOK WORKDIR
 set -eu
 folio=$1 probe=$2 book=$3 work=$4
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+. "$(dirname "$0")/play_session.sh"
+enter_work "$work"
 cp -r "$book" book
+start_play play.out play.err book --watch --size 360x640 --until 90
 scene=book/scenes/start.json
-
-"$folio" play book --watch --size 360x640 --until 90 >play.out 2>play.err &
-play=$!
-stop() { kill "$play" 2>/dev/null || true; }
-trap stop EXIT
-fail() { echo "$1"; echo "-- stdout"; cat play.out; echo "-- stderr"; cat play.err; exit 1; }
-
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^folio' | head -n 1)
-[ -n "$wid" ] || fail "no folio window"
-sleep 2
 "$probe" grab folio before.png
 
 # waits until play.out holds N reload lines
@@ -58,6 +48,4 @@ sleep 1
 "$probe" grab folio mended.png
 "$probe" psnr mended.png offscreen.png 40 || fail "the mended scene is not shown"
 
-xdotool key --window "$wid" Escape
-wait "$play" || fail "folio play failed"
-trap - EXIT
+end_play
