@@ -318,6 +318,8 @@ void GlesBackend::Draw(const FramePlan& plan) {
             FillCrop(*p, full);
         DrawScreenQuad(plan, full, tex);
     }
+    indicesDrawn = 0;
+    flushAt = IndicesIn(plan) / 2;
     glEnable(GL_BLEND);
     DrawItems(plan, plan.pages);
     glEnable(GL_DEPTH_TEST);
@@ -358,8 +360,23 @@ void GlesBackend::Cull(int faces) {
 }
 
 void GlesBackend::DrawItems(const FramePlan& plan, const std::vector<DrawItem>& items) {
-    for (const DrawItem& item : items)
+    for (const DrawItem& item : items) {
         DrawOne(plan, item);
+        indicesDrawn += size_t(GeometryFor(*item.model, item.geometry).count);
+        if (indicesDrawn >= flushAt) {
+            // A software rasterizer starts on what it has while the rest is still being set up.
+            glFlush();
+            flushAt = SIZE_MAX;
+        }
+    }
+}
+
+size_t GlesBackend::IndicesIn(const FramePlan& plan) {
+    size_t n = 0;
+    for (const auto* list : {&plan.pages, &plan.opaque, &plan.blended, &plan.sprites})
+        for (const DrawItem& item : *list)
+            n += size_t(GeometryFor(*item.model, item.geometry).count);
+    return n;
 }
 
 void GlesBackend::DrawOne(const FramePlan& plan, const DrawItem& item) {

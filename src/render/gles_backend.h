@@ -55,6 +55,7 @@ private:
     bool WriteBackground(const TextureSource& background);
     GpuTexture& Upload(GpuTexture& t, int width, int height, const uint8_t* rgba, bool mipmaps);
     void DrawItems(const FramePlan& plan, const std::vector<DrawItem>& items);
+    size_t IndicesIn(const FramePlan& plan);
     void DrawOne(const FramePlan& plan, const DrawItem& item);
     void DrawScreenQuad(const FramePlan& plan, const ScreenQuad& q, unsigned texture);
 
@@ -63,6 +64,7 @@ private:
     Program programs[kVariants];
     int current = -1;
     int culling = 0;
+    size_t indicesDrawn = 0, flushAt = 0; // the frame's one early flush
     unsigned whiteTexture = 0;
     std::unordered_map<const void*, GpuGeometry> geometries;
     std::unordered_map<const void*, GpuTexture> textures;
