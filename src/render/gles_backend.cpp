@@ -126,6 +126,15 @@ GlesBackend::GlesBackend(GlContext& c, ModelLibrary& m) : context(c), models(m) 
 }
 
 GlesBackend::~GlesBackend() {
+    ForgetModels();
+    for (auto& [key, t] : pixelTextures)
+        glDeleteTextures(1, &t.id);
+    for (const Program& p : programs)
+        glDeleteProgram(p.id);
+    glDeleteTextures(1, &whiteTexture);
+}
+
+void GlesBackend::ForgetModels() {
     context.MakeCurrent();
     for (auto& [key, g] : geometries) {
         glDeleteVertexArrays(1, &g.vao);
@@ -134,11 +143,8 @@ GlesBackend::~GlesBackend() {
     }
     for (auto& [key, t] : textures)
         glDeleteTextures(1, &t.id);
-    for (auto& [key, t] : pixelTextures)
-        glDeleteTextures(1, &t.id);
-    for (const Program& p : programs)
-        glDeleteProgram(p.id);
-    glDeleteTextures(1, &whiteTexture);
+    geometries.clear();
+    textures.clear();
 }
 
 void GlesBackend::Compile() {

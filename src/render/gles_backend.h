@@ -24,6 +24,8 @@ public:
     GlesBackend& operator=(const GlesBackend&) = delete;
 
     void Draw(const FramePlan& plan);
+    // Drops what was uploaded for the model library's models and images (before it clears).
+    void ForgetModels();
     void Finish();
     // RGBA8, rows top first.
     void ReadPixels(std::vector<uint8_t>& out);

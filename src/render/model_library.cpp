@@ -28,6 +28,11 @@ void ModelLibrary::Report(const std::string& message) {
         onError(message);
 }
 
+void ModelLibrary::Clear() {
+    models.clear();
+    images.clear();
+}
+
 const ModelData* ModelLibrary::Get(const Mesh& mesh) {
     auto it = models.find(&mesh);
     if (it != models.end())

@@ -27,6 +27,9 @@ public:
     const ModelData& Quad() const { return quad; }
     // The quad of a sprite: 1 x 1 in its XY plane, facing -Z, its top toward +Y.
     const ModelData& SpriteQuad() const { return spriteQuad; }
+    // Drops every model and image read so far: the next use reads its file again. Needed when
+    // the book is read anew, as its assets are then new objects, possibly where old ones were.
+    void Clear();
 
     std::function<void(const std::string&)> onError;
 

@@ -100,6 +100,11 @@ void Renderer::Render(const WorldView& view) {
     pixelsFresh = false;
 }
 
+void Renderer::ReloadBookFiles() {
+    backend->ForgetModels();
+    models->Clear();
+}
+
 void Renderer::Finish() {
     backend->Finish();
 }

@@ -72,6 +72,9 @@ public:
     // cannot be drawn.
     bool MeshBounds(const Mesh& mesh, Vector3& lo, Vector3& hi);
 
+    // Reads every model and image file again on its next use: for a book that was read anew.
+    void ReloadBookFiles();
+
     // Faults met while drawing (an image that cannot be decoded, a broken model), once each.
     std::function<void(const std::string&)> onError;
 

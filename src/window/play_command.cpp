@@ -388,6 +388,7 @@ private:
         previousBook = std::move(liveBook);
         liveBook = std::make_unique<scene_data::Book>(std::move(*fresh));
         scene_data::RegisterScenes(*world, *liveBook);
+        renderer->ReloadBookFiles(); // an edited picture or model shows too
         std::string names;
         for (size_t i = 0; i < reopen.size(); ++i) {
             auto mode = i == 0 ? LoadSceneMode::Single : LoadSceneMode::Additive;

@@ -1,7 +1,10 @@
 #include "platform/engine/assets.h"
 #include "render/gltf_model.h"
+#include "render/image_io.h"
+#include "render/model_library.h"
 #include "render/primitives.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace folio::render {
@@ -72,6 +75,29 @@ TEST(RenderModel, GltfFaultsAreNamed) {
         EXPECT_FALSE(LoadGltfModel(mesh, m, why)) << c.file;
         EXPECT_NE(why.find(c.message), std::string::npos) << c.file << ": " << why;
     }
+}
+
+// A book read anew has new asset objects, which may sit where old ones were: after Clear, the
+// same Sprite object reads its file again instead of getting the old picture.
+TEST(RenderModel, ClearedLibraryReadsFilesAgain) {
+    auto file = std::filesystem::temp_directory_path() / "folio_library_clear.png";
+    auto paint = [&](uint8_t red) {
+        std::vector<uint8_t> rgba = {red, 0, 0, 255};
+        std::string why;
+        ASSERT_TRUE(WritePng(file.string(), 1, 1, rgba.data(), why)) << why;
+    };
+    Sprite sprite;
+    sprite.name = "folio_library_clear.png";
+    sprite.file = file.string();
+    ModelLibrary library;
+    paint(10);
+    ASSERT_NE(library.Image(sprite), nullptr);
+    EXPECT_EQ(library.Image(sprite)->rgba[0], 10);
+    paint(200);
+    EXPECT_EQ(library.Image(sprite)->rgba[0], 10) << "read once while the book stands";
+    library.Clear();
+    EXPECT_EQ(library.Image(sprite)->rgba[0], 200);
+    std::filesystem::remove(file);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #!/bin/sh
 # folio play --watch in a virtual X server: a target found before a file changes is found again
-# in the reloaded scene, and the window shows it as before.
+# in the reloaded scene, and the window shows it as before; an edited picture shows at once.
 # usage: play_watch_targets_test.sh FOLIO WINDOW_PROBE BOOK WORKDIR
 set -eu
 folio=$1 probe=$2 book=$3 work=$4
@@ -21,6 +21,14 @@ sleep 1
 "$probe" grab folio reloaded.png
 "$probe" psnr reloaded.png found.png 40 || fail "the reloaded scene does not show the target"
 
+# Only a picture changes: the page shows the new one.
+cp book/images/checker.png book/images/page.png
+for _ in $(seq 100); do [ "$(grep -c '^folio play: reloaded' play.out)" -ge 2 ] && break; sleep 0.1; done
+[ "$(grep -c '^folio play: reloaded Page$' play.out)" -eq 2 ] || fail "no reload for a picture"
+sleep 1
+"$probe" grab folio repainted.png
+"$probe" psnr repainted.png found.png 40 >/dev/null && fail "the edited picture does not show"
+
 end_play
 # The trace is complete once play has ended.
-[ "$(grep -c 'OnTargetFound' play.out)" -eq 2 ] || fail "the reloaded target is not found again"
+[ "$(grep -c 'OnTargetFound' play.out)" -eq 3 ] || fail "the reloaded target is not found again"
