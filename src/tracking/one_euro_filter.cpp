@@ -8,6 +8,13 @@ namespace folio::tracking {
 namespace {
 
 constexpr double kDefaultStep = 1.0 / 30;
+// Weight of each frame in the running noise estimate: it follows the noise within a third of a
+// second at 30 fps, so a target that comes to rest is calmed soon after.
+constexpr double kNoiseWeight = 0.1;
+// A jump or a sudden start is motion, not noise: one frame raises the estimate at most this many
+// times its level (and past a floor of a thousandth of a pixel, so an estimate of zero can grow).
+constexpr double kNoiseSpike = 9;
+constexpr double kNoiseFloor = 1e-6;
 
 double Alpha(double cutoff, double dt) {
     const double tau = 1.0 / (2 * std::numbers::pi * cutoff);
@@ -23,11 +30,12 @@ OneEuroParams SmoothingParams(double smoothing) {
         return p;
     }
     const double s = std::min(smoothing, 1.0);
-    // At 0.5 and 30 fps: half a pixel of jitter is roughly halved, and the lag behind a fast
-    // pan stays near a third of a pixel (it tends to 1 / (2 pi beta)).
+    // At 0.5 and 30 fps, still jitter falls to a third, and any motion clear of the noise
+    // lifts the cutoff so steeply that the lag stays near 1 / (2 pi beta) = 0.005 px.
     p.minCutoff = 0.2 + 1.6 * (1 - s);
-    p.beta = 0.1 + 0.8 * (1 - s);
+    p.beta = 4 + 56 * (1 - s);
     p.derivativeCutoff = 1.5;
+    p.deadZone = 4;
     return p;
 }
 
@@ -37,10 +45,44 @@ void OneEuroFilter::Reset() {
     primed_ = false;
 }
 
+// The speed the noise alone gives the filtered derivative. Second differences of the values
+// (differences of successive raw speeds times dt, so uneven frame times do not count as
+// motion) are noise alone while the motion is steady: their variance is six times the noise's.
+double OneEuroFilter::NoiseSpeed(const std::vector<double>& values, double dt,
+                                 double derivativeAlpha) {
+    double square = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double rawSpeed = (values[i] - lastRaw_[i]) / dt;
+        if (steps_ > 1) {
+            const double change = (rawSpeed - lastRawSpeed_[i]) * dt;
+            square += change * change;
+        }
+        lastRawSpeed_[i] = rawSpeed;
+        lastRaw_[i] = values[i];
+    }
+    if (steps_ > 1) {
+        const double variance = square / (6.0 * static_cast<double>(values.size()));
+        if (steps_ == 2) {
+            noiseVariance_ = variance;
+        } else {
+            const double spike = kNoiseSpike * noiseVariance_ + kNoiseFloor;
+            noiseVariance_ += kNoiseWeight * (std::min(variance, spike) - noiseVariance_);
+        }
+    }
+    // White noise of variance s^2, differenced and smoothed with weight a, has the standard
+    // deviation a s sqrt(2 / (2 - a)).
+    const double a = derivativeAlpha;
+    return a * std::sqrt(noiseVariance_ * 2 / (2 - a)) / dt;
+}
+
 const std::vector<double>& OneEuroFilter::Filter(const std::vector<double>& values, double time) {
     if (!params_.enabled || !primed_ || values.size() != value_.size()) {
         value_ = values;
+        lastRaw_ = values;
         speed_.assign(values.size(), 0);
+        lastRawSpeed_.assign(values.size(), 0);
+        noiseVariance_ = 0;
+        steps_ = 0;
         lastTime_ = time;
         primed_ = true;
         return value_;
@@ -50,16 +92,21 @@ const std::vector<double>& OneEuroFilter::Filter(const std::vector<double>& valu
         dt = kDefaultStep;
     }
     lastTime_ = time;
+    ++steps_;
     const double ad = Alpha(params_.derivativeCutoff, dt);
     // Root mean square over the values: the shared motion counts in full, independent noise
     // of each value only in part.
     double square = 0;
     for (std::size_t i = 0; i < values.size(); ++i) {
-        const double raw = (values[i] - value_[i]) / dt;
+        const double raw = (values[i] - lastRaw_[i]) / dt;
         speed_[i] += ad * (raw - speed_[i]);
         square += speed_[i] * speed_[i];
     }
-    const double speed = std::sqrt(square / static_cast<double>(values.size()));
+    double speed = std::sqrt(square / static_cast<double>(values.size()));
+    const double noiseSpeed = NoiseSpeed(values, dt, ad);
+    if (params_.deadZone > 0) {
+        speed = std::max(0.0, speed - params_.deadZone * noiseSpeed);
+    }
     const double a = Alpha(params_.minCutoff + params_.beta * speed, dt);
     for (std::size_t i = 0; i < values.size(); ++i) {
         value_[i] += a * (values[i] - value_[i]);

@@ -40,6 +40,8 @@ struct TargetState {
     bool extrapolated = false;
     double gain = 1;
     OneEuroFilter filter;
+    // The corners as the filter takes them, kept so that a frame allocates nothing.
+    std::vector<double> rawCorners;
     ButtonWatch buttons;
 };
 
@@ -205,12 +207,12 @@ struct Tracker::Impl {
             !ProjectPoints(s.homography, models[i].Corners(), quad)) {
             return;
         }
-        std::vector<double> raw;
+        s.rawCorners.clear();
         for (const cv::Point2f& p : quad) {
-            raw.push_back(p.x);
-            raw.push_back(p.y);
+            s.rawCorners.push_back(p.x);
+            s.rawCorners.push_back(p.y);
         }
-        const std::vector<double>& smooth = s.filter.Filter(raw, time);
+        const std::vector<double>& smooth = s.filter.Filter(s.rawCorners, time);
         std::array<cv::Point2f, 4> corners;
         for (int c = 0; c < 4; ++c) {
             corners[c] = {static_cast<float>(smooth[2 * c]), static_cast<float>(smooth[2 * c + 1])};

@@ -8,6 +8,8 @@
 namespace folio::tracking {
 namespace {
 
+constexpr double kFps = 30;
+
 double StdDev(const std::vector<double>& v) {
     double mean = 0;
     for (double x : v) {
@@ -21,31 +23,84 @@ double StdDev(const std::vector<double>& v) {
     return std::sqrt(var / v.size());
 }
 
+// The noise is learned, so a tracker's hundredth-of-a-pixel jitter is calmed as well as a
+// half-pixel one.
 TEST(OneEuroFilterTest, CalmsJitterOfAStillPoint) {
-    OneEuroFilter filter(SmoothingParams(0.5));
-    std::mt19937 rng(1);
-    std::normal_distribution<double> noise(0, 0.5);
-    std::vector<double> raw;
-    std::vector<double> out;
-    for (int i = 0; i < 300; ++i) {
-        const double x = 100 + noise(rng);
-        const double y = filter.Filter({x}, i / 30.0)[0];
-        if (i > 30) {
-            raw.push_back(x);
-            out.push_back(y);
+    for (double sigma : {0.5, 0.02}) {
+        SCOPED_TRACE(sigma);
+        OneEuroFilter filter(SmoothingParams(0.5));
+        std::mt19937 rng(1);
+        std::normal_distribution<double> noise(0, sigma);
+        std::vector<double> raw;
+        std::vector<double> out;
+        for (int i = 0; i < 300; ++i) {
+            const double x = 100 + noise(rng);
+            const double y = filter.Filter({x}, i / kFps)[0];
+            if (i > 30) {
+                raw.push_back(x);
+                out.push_back(y);
+            }
         }
+        EXPECT_LT(StdDev(out), 0.6 * StdDev(raw));
     }
-    EXPECT_LT(StdDev(out), 0.6 * StdDev(raw));
 }
 
-TEST(OneEuroFilterTest, FollowsAFastPanWithLittleLag) {
-    OneEuroFilter filter(SmoothingParams(0.5));
-    double lag = 0;
-    for (int i = 0; i < 60; ++i) {
-        const double x = 500.0 * i / 30; // 500 pixels per second
-        lag = x - filter.Filter({x}, i / 30.0)[0];
+struct SteadyCase {
+    double smoothing;
+    double speed; // pixels per second
+    double noise; // pixels
+    double mostLag;
+};
+
+// Mean lag over the second second of a steady pan. A slow pan in faint noise must not fall into
+// the dead zone that a half-pixel noise would need.
+TEST(OneEuroFilterTest, FollowsSteadyMotionWithLittleLag) {
+    const SteadyCase cases[] = {
+        {0.5, 500, 0, 0.05}, {0.5, 20, 0, 0.05}, {0.5, 5, 0.02, 0.05},
+        {0.5, 60, 0.5, 0.2}, {1.0, 500, 0, 0.1}, {0.25, 500, 0, 0.05},
+    };
+    for (const SteadyCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "smoothing " << c.smoothing << ", " << c.speed
+                                        << " px/s, noise " << c.noise);
+        OneEuroFilter filter(SmoothingParams(c.smoothing));
+        std::mt19937 rng(2);
+        std::normal_distribution<double> noise(0, 1);
+        double lag = 0;
+        for (int i = 0; i < 60; ++i) {
+            const double x = c.speed * i / kFps;
+            const double y = filter.Filter({x + c.noise * noise(rng)}, i / kFps)[0];
+            if (i >= 30) {
+                lag += (x - y) / 30;
+            }
+        }
+        EXPECT_LT(std::abs(lag), c.mostLag);
     }
-    EXPECT_LT(std::abs(lag), 0.5);
+}
+
+// A jittering point at rest jumps (a page slid by hand) or starts a fast pan: two frames later
+// the filter has caught up and stays there, at every strength. The jump must not be taken for
+// noise, or the dead zone it widens would hold the filter back.
+TEST(OneEuroFilterTest, CatchesUpRightAfterASuddenJumpOrStart) {
+    for (double smoothing : {0.25, 0.5, 1.0}) {
+        for (bool pan : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << "smoothing " << smoothing << (pan ? ", pan" : ", jump"));
+            OneEuroFilter filter(SmoothingParams(smoothing));
+            std::mt19937 rng(3);
+            std::normal_distribution<double> noise(0, 0.2);
+            double worst = 0;
+            for (int i = 0; i < 120; ++i) {
+                const double moved = i < 60 ? 0 : pan ? 300 * (i - 60) / kFps : 20;
+                const double x = 100 + moved;
+                const double jitter = i < 60 ? noise(rng) : 0;
+                const double y = filter.Filter({x + jitter}, i / kFps)[0];
+                if (i >= 62) {
+                    worst = std::max(worst, std::abs(x - y));
+                }
+            }
+            EXPECT_LT(worst, 0.2);
+        }
+    }
 }
 
 TEST(OneEuroFilterTest, ZeroSmoothingPassesValuesThrough) {
