@@ -3,6 +3,7 @@
 #include "tracking/cv_image.h"
 #include "tracking/footage_evaluation.h"
 #include "tracking/footage_renderer.h"
+#include "tracking/one_euro_filter.h"
 #include "tracking/photo_evaluation.h"
 #include "tracking/procedural_image.h"
 #include "tracking/tracker.h"
@@ -163,6 +164,21 @@ void BM_FrameWithOneTargetTracked(benchmark::State& state) {
     TrackSequence(state, 0);
 }
 BENCHMARK(BM_FrameWithOneTargetTracked)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+// The corner smoothing of one tracked target for one frame: four jittering corners on a pan.
+void BM_SmoothCorners(benchmark::State& state) {
+    OneEuroFilter filter(SmoothingParams(0.5));
+    std::vector<double> corners(8);
+    long long step = 0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            corners[i] = 100 * i + 0.3 * step + 0.05 * ((step * 7 + i * 3) % 5);
+        }
+        benchmark::DoNotOptimize(filter.Filter(corners, step / 30.0).data());
+        ++step;
+    }
+}
+BENCHMARK(BM_SmoothCorners);
 
 void BM_FrameWithTenTargetsOneInView(benchmark::State& state) {
     TrackSequence(state, 9);
