@@ -1,6 +1,7 @@
 #include "media/audio_decoder.h"
 
 #include "media/resampler.h"
+#include "scene_data/riff_chunks.h"
 
 #include <array>
 #include <sndfile.h>
@@ -26,6 +27,8 @@ struct SndFile {
 };
 
 bool DecodeSndFile(const std::string& file, int rate, Pcm& out, std::string& why) {
+    if (!scene_data::RiffChunksFit(file, why))
+        return false;
     SF_INFO info{};
     SndFile in;
     in.f = sf_open(file.c_str(), SFM_READ, &info);

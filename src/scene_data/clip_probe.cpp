@@ -3,6 +3,7 @@
 #include "scene_data/av_probe_module.h"
 #include "scene_data/media_probe.h"
 #include "scene_data/mp4_probe.h"
+#include "scene_data/riff_chunks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,6 +92,8 @@ bool WavDataSizes(const std::filesystem::path& file, double& declared, double& p
 
 // 1 decoded, 0 not a sound file, -1 a sound file that is damaged.
 int ProbeSoundFile(const std::filesystem::path& file, double& seconds, std::string& why) {
+    if (!RiffChunksFit(file, why))
+        return -1;
     SF_INFO info{};
     SNDFILE* f = sf_open(file.c_str(), SFM_READ, &info);
     if (!f)

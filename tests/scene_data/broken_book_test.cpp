@@ -20,6 +20,14 @@ std::string One(const std::string& component) {
     return SceneWith(R"([{"name": "A", "components": [)" + component + "]}]");
 }
 
+// A fuzzer's find: a LIST chunk whose one entry claims 4 GiB.
+std::string OverrunningListWav() {
+    using namespace std::string_literals;
+    return "RIFF\xd6\x01\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0"s +
+           "LIST\x1a\0\0\0I\xff\xff\xff\xf7\xff\xff\xff"s + std::string(89, '\xff') +
+           "NFOISFT\x0e\0\0\0Lavf60.27.100\0data\xde\x2a\x2a\x2a"s;
+}
+
 const std::vector<BrokenCase>& Cases() {
     static const std::vector<BrokenCase> cases = {
         {"WrongKind",
@@ -79,6 +87,12 @@ const std::vector<BrokenCase>& Cases() {
          {"scenes/start.json:1: objects[0]{A}.components[0].clip: audio/a.wav: truncated audio: "
           "4000 of "
           "8000 frames decode"}},
+        // libsndfile never returns from reading this header: it is refused before.
+        {"WavWithAnOverrunningListEntry",
+         {{"scenes/start.json", One(R"({"type": "AudioSource", "clip": "audio/a.wav"})")},
+          {"audio/a.wav", OverrunningListWav()}},
+         {"scenes/start.json:1: objects[0]{A}.components[0].clip: audio/a.wav: damaged audio: the "
+          "LIST chunk at byte 36 holds an entry that runs past its end"}},
         {"NotAVideo",
          {{"scenes/start.json", One(R"({"type": "VideoPlayer", "clip": "video/v.mp4"})")},
           {"video/v.mp4", std::string(3000, 'v')}},
