@@ -50,18 +50,31 @@ bool ReadSize(const cv::FileStorage& fs, const char* key, int& out, std::string&
     return true;
 }
 
+// The matrix is read number by number: OpenCV's own matrix read reserves whatever rows x cols the
+// file declares before looking at its data.
 bool ReadMatrix(const cv::FileStorage& fs, CameraModel& c, std::string& problem) {
-    cv::Mat k;
-    fs["camera_matrix"] >> k;
-    if (k.rows != 3 || k.cols != 3 || k.channels() != 1) {
+    const cv::FileNode m = fs["camera_matrix"];
+    const cv::FileNode data = m.isMap() ? m["data"] : cv::FileNode();
+    const bool square = m.isMap() && m["rows"].isInt() && static_cast<int>(m["rows"]) == 3 &&
+                        m["cols"].isInt() && static_cast<int>(m["cols"]) == 3 && data.isSeq() &&
+                        data.size() == 9;
+    if (!square) {
         problem = "camera_matrix: missing or not a 3x3 matrix";
         return false;
     }
-    k.convertTo(k, CV_64F);
-    c.fx = k.at<double>(0, 0);
-    c.fy = k.at<double>(1, 1);
-    c.cx = k.at<double>(0, 2);
-    c.cy = k.at<double>(1, 2);
+    double k[9] = {};
+    for (int i = 0; i < 9; ++i) {
+        const cv::FileNode v = data[i];
+        if (!v.isInt() && !v.isReal()) {
+            problem = "camera_matrix: data: not a number";
+            return false;
+        }
+        k[i] = static_cast<double>(v);
+    }
+    c.fx = k[0];
+    c.fy = k[4];
+    c.cx = k[2];
+    c.cy = k[5];
     const bool finite =
         std::isfinite(c.fx) && std::isfinite(c.fy) && std::isfinite(c.cx) && std::isfinite(c.cy);
     if (!finite || c.fx <= 0 || c.fy <= 0) {
@@ -90,7 +103,8 @@ bool ReadCalibration(const std::filesystem::path& file, CameraModel& camera, std
             camera = c;
             return true;
         }
-    } catch (const cv::Exception&) {
+    } catch (const std::exception&) {
+        // OpenCV's parser throws cv::Exception for most faults, standard exceptions for others.
         problem = "not an OpenCV YAML or XML file";
     }
     error = file.string() + ": " + problem;

@@ -43,6 +43,26 @@ TEST(CameraModelTest, ReadsOpenCvsCameraFile) {
     EXPECT_DOUBLE_EQ(c.cy, 235.6);
     EXPECT_EQ(c.width, 640);
     EXPECT_EQ(c.height, 480);
+
+    const fs::path xml = WriteFile("good.xml", R"(<?xml version="1.0"?>
+<opencv_storage>
+<image_width>1280</image_width>
+<image_height>720</image_height>
+<camera_matrix type_id="opencv-matrix">
+  <rows>3</rows>
+  <cols>3</cols>
+  <dt>f</dt>
+  <data>
+    1070. 0. 639.5 0. 1071. 359.5 0. 0. 1.</data></camera_matrix>
+</opencv_storage>
+)");
+    ASSERT_TRUE(ReadCalibration(xml, c, error)) << error;
+    EXPECT_DOUBLE_EQ(c.fx, 1070);
+    EXPECT_DOUBLE_EQ(c.fy, 1071);
+    EXPECT_DOUBLE_EQ(c.cx, 639.5);
+    EXPECT_DOUBLE_EQ(c.cy, 359.5);
+    EXPECT_EQ(c.width, 1280);
+    EXPECT_EQ(c.height, 720);
 }
 
 struct BadFile {
@@ -65,6 +85,15 @@ TEST(CameraModelTest, BadFilesNameTheFileAndTheKey) {
          size + "camera_matrix: !!opencv-matrix\n   rows: 2\n   cols: 2\n   dt: d\n"
                 "   data: [ 5., 0., 0., 5. ]\n",
          "camera_matrix: missing or not a 3x3 matrix"},
+        // A declared size is refused before anything is reserved for it.
+        {"huge.yml",
+         size + "camera_matrix: !!opencv-matrix\n   rows: 100000\n   cols: 100000\n   dt: d\n"
+                "   data: [ 5., 0., 3., 0., 5., 2., 0., 0., 1. ]\n",
+         "camera_matrix: missing or not a 3x3 matrix"},
+        {"words.yml",
+         size + "camera_matrix: !!opencv-matrix\n   rows: 3\n   cols: 3\n   dt: d\n"
+                "   data: [ 5., 0., 3., 0., five, 2., 0., 0., 1. ]\n",
+         "camera_matrix: data: not a number"},
         {"garbage.yml", "not: [yaml at all\n\x01", "not an OpenCV YAML or XML file"},
     };
     for (const BadFile& c : cases) {
