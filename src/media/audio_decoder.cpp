@@ -16,7 +16,6 @@ namespace folio::media {
 namespace {
 
 constexpr int kChunkFrames = 4096;
-constexpr int kMaxChannels = 16;
 
 struct SndFile {
     SNDFILE* f = nullptr;
@@ -26,9 +25,12 @@ struct SndFile {
     }
 };
 
-bool DecodeSndFile(const std::string& file, int rate, Pcm& out, std::string& why) {
-    if (!scene_data::RiffChunksFit(file, why))
+// `opened` tells that the file is a sound file libsndfile knows, so its fault is the one to report.
+bool DecodeSndFile(const std::string& file, int rate, Pcm& out, bool& opened, std::string& why) {
+    if (!scene_data::RiffChunksFit(file, why)) {
+        opened = true;
         return false;
+    }
     SF_INFO info{};
     SndFile in;
     in.f = sf_open(file.c_str(), SFM_READ, &info);
@@ -36,10 +38,9 @@ bool DecodeSndFile(const std::string& file, int rate, Pcm& out, std::string& why
         why = sf_strerror(nullptr);
         return false;
     }
-    if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < 1) {
-        why = "unsupported channel count or rate";
+    opened = true;
+    if (!CheckAudioFormat(info.samplerate, info.channels, why))
         return false;
-    }
     AVChannelLayout layout;
     av_channel_layout_default(&layout, info.channels);
     Resampler resampler;
@@ -78,15 +79,29 @@ bool DecodeSndFile(const std::string& file, int rate, Pcm& out, std::string& why
 
 } // namespace
 
+bool CheckAudioFormat(int rate, int channels, std::string& why) {
+    if (rate < kMinSampleRate || rate > kMaxSampleRate) {
+        why = "sample rate " + std::to_string(rate) + " Hz (" + std::to_string(kMinSampleRate) +
+              " to " + std::to_string(kMaxSampleRate) + ")";
+        return false;
+    }
+    if (channels < 1 || channels > kMaxChannels) {
+        why = std::to_string(channels) + " channels (at most " + std::to_string(kMaxChannels) + ")";
+        return false;
+    }
+    return true;
+}
+
 bool DecodeAudioFile(const std::string& file, int rate, Pcm& out, std::string& why) {
     std::string sndWhy;
-    if (DecodeSndFile(file, rate, out, sndWhy))
+    bool sndOpened = false;
+    if (DecodeSndFile(file, rate, out, sndOpened, sndWhy))
         return true;
     // Containers libsndfile does not read (video files, AAC) go through libavcodec.
     std::string avWhy;
     if (DecodeAvAudio(file, rate, out, avWhy))
         return true;
-    why = sndWhy.rfind("damaged", 0) == 0 || sndWhy.rfind("longer", 0) == 0 ? sndWhy : avWhy;
+    why = sndOpened ? sndWhy : avWhy;
     return false;
 }
 

@@ -20,6 +20,8 @@ bool DecodeAvAudio(const std::string& file, int rate, Pcm& out, std::string& why
     AvInput in;
     if (!in.Open(file, AVMEDIA_TYPE_AUDIO, why))
         return false;
+    if (!CheckAudioFormat(in.codec->sample_rate, in.codec->ch_layout.nb_channels, why))
+        return false;
     Resampler resampler;
     if (!resampler.Open(in.codec->sample_rate, in.codec->ch_layout, in.codec->sample_fmt, rate,
                         why))

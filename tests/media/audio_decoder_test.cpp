@@ -84,6 +84,56 @@ TEST(MediaAudioDecoder, BadFilesAreRefusedWithAReason) {
     }
 }
 
+// A 16-bit PCM WAV header with `frames` silent frames.
+std::string WavBytes(uint32_t rate, uint16_t channels, uint32_t frames) {
+    std::string b;
+    auto put = [&b](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b.push_back(char((v >> (8 * i)) & 0xff));
+    };
+    const uint32_t data = frames * channels * 2;
+    b += "RIFF";
+    put(36 + data, 4);
+    b += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);
+    put(channels, 2);
+    put(rate, 4);
+    put(rate * channels * 2, 4);
+    put(channels * 2, 2);
+    put(16, 2);
+    b += "data";
+    put(data, 4);
+    return b + std::string(data, '\0');
+}
+
+TEST(MediaAudioDecoder, HostileRatesAndChannelCountsAreRefusedNamingTheBound) {
+    struct Case {
+        uint32_t rate;
+        uint16_t channels;
+        const char* why;
+    };
+    // A 1 Hz file would turn each of its samples into a second of output.
+    const Case cases[] = {
+        {1, 1, "sample rate 1 Hz (1000 to 384000)"},
+        {2000000, 1, "sample rate 2000000 Hz (1000 to 384000)"},
+        {8000, 64, "64 channels (at most 16)"},
+    };
+    TempFolder dir;
+    for (const Case& c : cases) {
+        dir.Write("h.wav", WavBytes(c.rate, c.channels, 2000));
+        Pcm pcm;
+        std::string why;
+        EXPECT_FALSE(DecodeAudioFile((dir / "h.wav").string(), 48000, pcm, why)) << c.why;
+        EXPECT_EQ(why, c.why);
+    }
+    dir.Write("ok.wav", WavBytes(kMinSampleRate, 2, 1000));
+    Pcm pcm;
+    std::string why;
+    ASSERT_TRUE(DecodeAudioFile((dir / "ok.wav").string(), 48000, pcm, why)) << why;
+    EXPECT_NEAR(pcm.Seconds(), 1.0, 0.01);
+}
+
 TEST(MediaAudioDecoder, TruncatedFileDecodesWhatIsThere) {
     TempFolder dir;
     auto noise = Noise(1.0);
