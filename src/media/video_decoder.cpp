@@ -10,6 +10,14 @@ namespace folio::media {
 
 namespace {
 constexpr int kMaxSide = 4096;
+
+bool SizeInRange(int w, int h, std::string& why) {
+    if (w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide)
+        return true;
+    why = "picture of " + std::to_string(w) + "x" + std::to_string(h) + " pixels (sides at most " +
+          std::to_string(kMaxSide) + ")";
+    return false;
+}
 } // namespace
 
 VideoDecoder::VideoDecoder() : frame(av_frame_alloc()) {}
@@ -32,21 +40,15 @@ bool VideoDecoder::Open(const std::string& file, std::string& why, int threads) 
     fps = av_q2d(st->avg_frame_rate);
     if (!(fps > 0))
         fps = av_q2d(st->r_frame_rate);
-    if (in.codec->width < 1 || in.codec->height < 1 || in.codec->width > kMaxSide ||
-        in.codec->height > kMaxSide) {
-        why = "picture size out of range";
-        return false;
-    }
-    return true;
+    return SizeInRange(in.codec->width, in.codec->height, why);
 }
 
 bool VideoDecoder::Next(VideoPicture& out, std::string& why) {
     if (!in.Next(frame, why))
         return false;
     int w = frame->width, h = frame->height;
-    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) {
+    if (!SizeInRange(w, h, why)) {
         av_frame_unref(frame);
-        why = "picture size out of range";
         return false;
     }
     sws = sws_getCachedContext(sws, w, h, static_cast<AVPixelFormat>(frame->format), w, h,

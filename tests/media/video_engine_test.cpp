@@ -163,5 +163,18 @@ TEST(MediaVideoDecoder, Mp4AndWebmPicturesReadBackInOrder) {
     }
 }
 
+TEST(MediaVideoDecoder, PicturesWiderThanTheBoundAreRefusedNamingIt) {
+    test::TempFolder dir;
+    test::VideoPlan plan;
+    plan.frames = 1;
+    plan.width = 4112;
+    plan.height = 16;
+    std::string why;
+    ASSERT_TRUE(test::WriteNumberedVideo(dir / "wide.mp4", plan, why)) << why;
+    VideoDecoder d;
+    EXPECT_FALSE(d.Open((dir / "wide.mp4").string(), why));
+    EXPECT_EQ(why, "picture of 4112x16 pixels (sides at most 4096)");
+}
+
 } // namespace
 } // namespace folio::media
