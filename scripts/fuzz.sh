@@ -36,6 +36,7 @@ max_len() {
   case $1 in
     archive | target_image | image_probe | texture) echo 262144 ;;
     url) echo 4096 ;;
+    calibration) echo 16384 ;;
     *) echo 65536 ;;
   esac
 }
@@ -48,6 +49,7 @@ dicts() {
     preferences) echo json ;;
     session_script) echo session_script book_files ;;
     image_probe | target_image | wav_probe | video_probe | texture) echo media ;;
+    audio_decode | video_decode) echo media ;;
     gltf) echo json gltf ;;
     *) echo "$1" ;;
   esac
