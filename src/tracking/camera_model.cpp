@@ -1,6 +1,7 @@
 #include "tracking/camera_model.h"
 
 #include <cmath>
+#include <fstream>
 #include <numbers>
 #include <opencv2/core.hpp>
 #include <system_error>
@@ -84,18 +85,39 @@ bool ReadMatrix(const cv::FileStorage& fs, CameraModel& c, std::string& problem)
     return true;
 }
 
+// At most one byte past the bound, so a huge file costs no more than that.
+bool ReadText(const std::filesystem::path& file, std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    text.resize(kMaxCalibrationBytes + 1);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    return !in.bad();
+}
+
 } // namespace
 
 bool ReadCalibration(const std::filesystem::path& file, CameraModel& camera, std::string& error) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
+    std::string text;
+    if (!std::filesystem::is_regular_file(file, ec) || !ReadText(file, text)) {
         error = file.string() + ": cannot read calibration file";
+        return false;
+    }
+    if (text.size() > kMaxCalibrationBytes) {
+        error = file.string() + ": larger than " + std::to_string(kMaxCalibrationBytes) + " bytes";
+        return false;
+    }
+    // OpenCV's XML parser follows a null pointer on some files holding NUL bytes; text has none.
+    if (text.find('\0') != std::string::npos) {
+        error = file.string() + ": not an OpenCV YAML or XML file";
         return false;
     }
     std::string problem;
     CameraModel c;
     try {
-        cv::FileStorage fs(file.string(), cv::FileStorage::READ);
+        cv::FileStorage fs(text, cv::FileStorage::READ | cv::FileStorage::MEMORY);
         if (!fs.isOpened()) {
             problem = "not an OpenCV YAML or XML file";
         } else if (ReadMatrix(fs, c, problem) && ReadSize(fs, "image_width", c.width, problem) &&

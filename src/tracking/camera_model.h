@@ -2,6 +2,7 @@
 // centres at integer coordinates, y down). Lens distortion is not modelled.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -23,6 +24,8 @@ CameraModel PinholeCamera(int width, int height, double horizontalFov, double fo
 
 // The same camera seen at another resolution (a calibration made at 1280x720 used at 640x360).
 CameraModel ScaledTo(const CameraModel& camera, int width, int height);
+
+constexpr size_t kMaxCalibrationBytes = size_t(1) << 20;
 
 // OpenCV's camera model file (YAML or XML, as its calibration tool writes): `camera_matrix`
 // (3x3), `image_width`, `image_height`; distortion coefficients are ignored. False with

@@ -95,6 +95,10 @@ TEST(CameraModelTest, BadFilesNameTheFileAndTheKey) {
                 "   data: [ 5., 0., 3., 0., five, 2., 0., 0., 1. ]\n",
          "camera_matrix: data: not a number"},
         {"garbage.yml", "not: [yaml at all\n\x01", "not an OpenCV YAML or XML file"},
+        {"nul.xml", std::string("<?xml x=\0\0\"1.0\"?>\n<opencv_storage>\n</opencv_storage>\n", 53),
+         "not an OpenCV YAML or XML file"},
+        {"big.yml", size + "# " + std::string(kMaxCalibrationBytes, '-') + "\n" + kMatrix,
+         "larger than 1048576 bytes"},
     };
     for (const BadFile& c : cases) {
         const fs::path file = WriteFile(c.name, c.text);
