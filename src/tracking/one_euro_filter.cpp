@@ -92,7 +92,7 @@ const std::vector<double>& OneEuroFilter::Filter(const std::vector<double>& valu
         dt = kDefaultStep;
     }
     lastTime_ = time;
-    ++steps_;
+    steps_ = std::min(steps_ + 1, 3); // only the first two steps are told apart
     const double ad = Alpha(params_.derivativeCutoff, dt);
     // Root mean square over the values: the shared motion counts in full, independent noise
     // of each value only in part.
