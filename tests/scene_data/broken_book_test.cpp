@@ -92,7 +92,7 @@ const std::vector<BrokenCase>& Cases() {
          {{"scenes/start.json", One(R"({"type": "AudioSource", "clip": "audio/a.wav"})")},
           {"audio/a.wav", OverrunningListWav()}},
          {"scenes/start.json:1: objects[0]{A}.components[0].clip: audio/a.wav: damaged audio: the "
-          "LIST chunk at byte 36 holds an entry that runs past its end"}},
+          "chunk at byte 36 is a LIST holding an entry that runs past its end"}},
         {"NotAVideo",
          {{"scenes/start.json", One(R"({"type": "VideoPlayer", "clip": "video/v.mp4"})")},
           {"video/v.mp4", std::string(3000, 'v')}},
