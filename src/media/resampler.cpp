@@ -4,6 +4,7 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
 #include <libavutil/mathematics.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
@@ -37,8 +38,15 @@ bool Resampler::Open(int in, const AVChannelLayout& inLayout, int format, int ou
         return false;
     }
     inRate = in;
+    inChannels = inLayout.nb_channels;
+    inFormat = format;
     outRate = out;
     return true;
+}
+
+bool Resampler::Takes(const AVFrame& frame) const {
+    return frame.sample_rate == inRate && frame.ch_layout.nb_channels == inChannels &&
+           frame.format == inFormat;
 }
 
 bool Resampler::Convert(const uint8_t* const* planes, int frames, std::vector<float>& out) {

@@ -8,6 +8,7 @@
 
 struct SwrContext;
 struct AVChannelLayout;
+struct AVFrame;
 
 namespace folio::media {
 
@@ -21,6 +22,8 @@ public:
     // `format` is an AVSampleFormat.
     bool Open(int inRate, const AVChannelLayout& inLayout, int format, int outRate,
               std::string& why);
+    // Whether a decoded frame has the rate, channel count and sample format it was opened for.
+    bool Takes(const AVFrame& frame) const;
     // Appends the converted frames of `frames` input frames (one pointer per plane).
     bool Convert(const uint8_t* const* planes, int frames, std::vector<float>& out);
     // Appends what the filter still holds at the end of the input.
@@ -33,6 +36,8 @@ private:
     bool mono = false; // converted as one channel, then copied to both: no pan-law drop
     std::vector<float> scratch;
     int inRate = 0;
+    int inChannels = 0;
+    int inFormat = -1;
     int outRate = 0;
 };
 
