@@ -10,6 +10,9 @@ namespace folio::media {
 
 namespace {
 constexpr int kMaxSide = 4096;
+// swscale's vector code may write a little past the last row of a picture whose width is not a
+// multiple of its block: room for that beyond the pixels.
+constexpr size_t kScaleSlack = 256;
 
 bool SizeInRange(int w, int h, std::string& why) {
     if (w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide)
@@ -60,7 +63,7 @@ bool VideoDecoder::Next(VideoPicture& out, std::string& why) {
     }
     out.width = w;
     out.height = h;
-    out.rgba.resize(size_t(w) * size_t(h) * 4);
+    out.rgba.resize(size_t(w) * size_t(h) * 4 + kScaleSlack);
     uint8_t* dst[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
     int stride[4] = {w * 4, 0, 0, 0};
     sws_scale(sws, frame->data, frame->linesize, 0, h, dst, stride);

@@ -16,7 +16,7 @@ struct VideoPicture {
     double time = 0; // seconds from the stream's start
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgba; // rows top first
+    std::vector<uint8_t> rgba; // rows top first; width x height x 4 bytes and a little slack
 };
 
 class VideoDecoder {
