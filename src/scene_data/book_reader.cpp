@@ -25,6 +25,7 @@ bool IsPrimitiveMesh(const std::string& name) {
     return name == "cube" || name == "sphere" || name == "quad" || name == "cylinder";
 }
 
+// `suffix` in lower case; the path's case does not matter.
 bool EndsWith(const std::string& rel, std::string_view suffix) {
     if (rel.size() < suffix.size())
         return false;
@@ -36,16 +37,7 @@ bool EndsWith(const std::string& rel, std::string_view suffix) {
 }
 
 bool IsGltfPath(const std::string& rel) {
-    auto ends = [&](std::string_view suffix) {
-        if (rel.size() < suffix.size())
-            return false;
-        for (size_t i = 0; i < suffix.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(rel[rel.size() - suffix.size() + i])) !=
-                suffix[i])
-                return false;
-        return true;
-    };
-    return ends(".gltf") || ends(".glb");
+    return EndsWith(rel, ".gltf") || EndsWith(rel, ".glb");
 }
 
 } // namespace
@@ -79,16 +71,23 @@ std::shared_ptr<Asset> BookReader::LoadAnimation(const std::string& rel,
     if (auto it = cache.find(key); it != cache.end())
         return it->second;
     Json j;
-    if (!ReadJson(rel, referrer, where, j, issues)) {
-        if (Exists(rel))
-            cache[key] = nullptr; // its own fault, reported once
+    if (!ReadAssetJson(key, rel, referrer, where, j, issues))
         return nullptr;
-    }
     std::shared_ptr<AnimationClip> clip = ReadAnimationFile(rel, j, issues);
     if (clip)
         clip->file = (root / rel).string();
     cache[key] = clip;
     return clip;
+}
+
+bool BookReader::ReadAssetJson(const std::string& key, const std::string& rel,
+                               const std::string& referrer, const std::string& where, Json& j,
+                               Issues& issues) {
+    if (ReadJson(rel, referrer, where, j, issues))
+        return true;
+    if (Exists(rel))
+        cache[key] = nullptr;
+    return false;
 }
 
 BookReader::BookReader(std::filesystem::path r, ReadOptions o)
@@ -331,11 +330,8 @@ std::shared_ptr<Template> BookReader::LoadTemplate(const std::string& rel,
         return nullptr;
     }
     Json j;
-    if (!ReadJson(rel, referrer, where, j, issues)) {
-        if (Exists(rel))
-            cache[key] = nullptr; // its own fault, reported once
+    if (!ReadAssetJson(key, rel, referrer, where, j, issues))
         return nullptr;
-    }
     templateStack.push_back(rel);
     size_t before = issues.ErrorCount();
     auto t = std::make_shared<Template>();
@@ -362,11 +358,8 @@ std::shared_ptr<SettingsObject> BookReader::LoadSettings(const std::string& rel,
     if (auto it = cache.find(key); it != cache.end())
         return std::static_pointer_cast<SettingsObject>(it->second);
     Json j;
-    if (!ReadJson(rel, referrer, where, j, issues)) {
-        if (Exists(rel))
-            cache[key] = nullptr;
+    if (!ReadAssetJson(key, rel, referrer, where, j, issues))
         return nullptr;
-    }
     auto settings = ReadSettingsFile(rel, j, issues);
     cache[key] = settings;
     return settings;

@@ -58,6 +58,11 @@ private:
     bool Exists(const std::string& relPath) const;
     bool ReadJson(const std::string& relPath, const std::string& referrer, const std::string& where,
                   Json& out, Issues& issues);
+    // ReadJson for the asset cached under `key`: a file that exists but does not read is cached
+    // as null, so its fault is reported once.
+    bool ReadAssetJson(const std::string& key, const std::string& relPath,
+                       const std::string& referrer, const std::string& where, Json& out,
+                       Issues& issues);
     std::shared_ptr<Asset> LoadFileAsset(FieldKind kind, const std::string& relPath,
                                          const std::string& referrer, const std::string& where,
                                          Issues& issues);
