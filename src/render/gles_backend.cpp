@@ -99,6 +99,10 @@ void RowsTopFirst(Matrix4& clip) {
         clip.m[c * 4 + 1] = -clip.m[c * 4 + 1];
 }
 
+size_t IndexCount(const DrawItem& item) {
+    return item.model->geometries[size_t(item.geometry)].indices.size();
+}
+
 void NormalMatrix(const Matrix4& m, float out[9]) {
     Matrix4 inv = InverseAffine(m);
     // Transpose of the inverse's 3x3, column-major.
@@ -368,7 +372,7 @@ void GlesBackend::Cull(int faces) {
 void GlesBackend::DrawItems(const FramePlan& plan, const std::vector<DrawItem>& items) {
     for (const DrawItem& item : items) {
         DrawOne(plan, item);
-        indicesDrawn += size_t(GeometryFor(*item.model, item.geometry).count);
+        indicesDrawn += IndexCount(item);
         if (indicesDrawn >= flushAt) {
             // A software rasterizer starts on what it has while the rest is still being set up.
             glFlush();
@@ -381,7 +385,7 @@ size_t GlesBackend::IndicesIn(const FramePlan& plan) {
     size_t n = 0;
     for (const auto* list : {&plan.pages, &plan.opaque, &plan.blended, &plan.sprites})
         for (const DrawItem& item : *list)
-            n += size_t(GeometryFor(*item.model, item.geometry).count);
+            n += IndexCount(item);
     return n;
 }
 
