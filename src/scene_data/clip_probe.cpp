@@ -5,10 +5,8 @@
 #include "scene_data/mp4_probe.h"
 #include "scene_data/riff_chunks.h"
 
-#include <algorithm>
 #include <cmath>
 #include <dlfcn.h>
-#include <fstream>
 #include <memory>
 #include <sndfile.h>
 #include <vector>
@@ -58,41 +56,11 @@ bool ProbeWithAv(bool video, const std::filesystem::path& file, double& seconds,
     return false;
 }
 
-uint32_t Le32(const unsigned char* p) {
-    return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-}
-
-// The bytes a RIFF/WAVE file's data chunk declares and the bytes it holds; libsndfile quietly
-// plays what is there, but a cut-off download must be reported.
-bool WavDataSizes(const std::filesystem::path& file, double& declared, double& present) {
-    std::ifstream in(file, std::ios::binary);
-    std::error_code ec;
-    uint64_t size = std::filesystem::file_size(file, ec);
-    unsigned char h[12];
-    if (ec || !in.read(reinterpret_cast<char*>(h), 12) || !std::equal(h, h + 4, "RIFF") ||
-        !std::equal(h + 8, h + 12, "WAVE"))
-        return false;
-    uint64_t at = 12;
-    for (int i = 0; i < 4096 && at + 8 <= size; ++i) {
-        in.seekg(std::streamoff(at));
-        if (!in.read(reinterpret_cast<char*>(h), 8))
-            return false;
-        uint32_t chunk = Le32(h + 4);
-        if (std::equal(h, h + 4, "data")) {
-            if (chunk == 0 || chunk == 0xFFFFFFFFu) // written as a stream: size unknown
-                return false;
-            declared = chunk;
-            present = double(std::min<uint64_t>(chunk, size - (at + 8)));
-            return true;
-        }
-        at += 8 + uint64_t(chunk) + (chunk & 1);
-    }
-    return false;
-}
-
 // 1 decoded, 0 not a sound file, -1 a sound file that is damaged.
 int ProbeSoundFile(const std::filesystem::path& file, double& seconds, std::string& why) {
-    if (!RiffChunksFit(file, why))
+    // libsndfile quietly plays what a cut-off WAV holds, but a broken download must be reported.
+    RiffData data;
+    if (!RiffChunksFit(file, why, &data))
         return -1;
     SF_INFO info{};
     SNDFILE* f = sf_open(file.c_str(), SFM_READ, &info);
@@ -117,8 +85,8 @@ int ProbeSoundFile(const std::filesystem::path& file, double& seconds, std::stri
         return -1;
     }
     double claimed = info.frames > 0 && info.frames < SF_COUNT_MAX ? double(info.frames) : 0;
-    if (double declared = 0, present = 0; WavDataSizes(file, declared, present) && present > 0)
-        claimed = std::round(frames * declared / present);
+    if (data.present > 0)
+        claimed = std::round(frames * double(data.declared) / double(data.present));
     if (claimed - frames > kTruncationSlack * info.samplerate) {
         why = "truncated audio: " + std::to_string(int64_t(frames)) + " of " +
               std::to_string(int64_t(claimed)) + " frames decode";

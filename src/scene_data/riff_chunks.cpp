@@ -37,13 +37,15 @@ bool EntriesFit(const std::vector<unsigned char>& list, uint64_t limit) {
 
 } // namespace
 
-bool RiffChunksFit(const std::filesystem::path& file, std::string& why) {
+bool RiffChunksFit(const std::filesystem::path& file, std::string& why, RiffData* data) {
     std::ifstream in(file, std::ios::binary);
     std::error_code ec;
     uint64_t size = std::filesystem::file_size(file, ec);
     unsigned char h[12];
     if (ec || !in.read(reinterpret_cast<char*>(h), 12) || !std::equal(h, h + 4, "RIFF"))
         return true;
+    const bool wave = std::equal(h + 8, h + 12, "WAVE");
+    bool dataSeen = false;
     auto damaged = [&](uint64_t at, const char* what) {
         why = "damaged audio: the chunk at byte " + std::to_string(at) + " " + what;
         return false;
@@ -55,11 +57,17 @@ bool RiffChunksFit(const std::filesystem::path& file, std::string& why) {
             return true;
         uint32_t chunk = Le32(h + 4);
         uint64_t held = std::min<uint64_t>(chunk, size - (at + 8));
+        const bool isData = std::equal(h, h + 4, "data");
         if (!TextId(h))
             return damaged(at, "has no name");
         // Only the sound itself may be cut short, as a broken download leaves it.
-        if (held < chunk && !std::equal(h, h + 4, "data"))
+        if (held < chunk && !isData)
             return damaged(at, "runs past the end of the file");
+        if (isData && !dataSeen) {
+            dataSeen = true;
+            if (data && wave && chunk != 0 && chunk != 0xFFFFFFFFu) // 0 or ~0: streamed
+                *data = {chunk, held};
+        }
         if (std::equal(h, h + 4, "LIST")) {
             std::vector<unsigned char> list(std::min<uint64_t>(held, kMaxListBytes));
             if (in.read(reinterpret_cast<char*>(list.data()), std::streamsize(list.size())) &&
