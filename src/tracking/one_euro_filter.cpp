@@ -45,29 +45,14 @@ void OneEuroFilter::Reset() {
     primed_ = false;
 }
 
-// The speed the noise alone gives the filtered derivative. Second differences of the values
-// (differences of successive raw speeds times dt, so uneven frame times do not count as
-// motion) are noise alone while the motion is steady: their variance is six times the noise's.
-double OneEuroFilter::NoiseSpeed(const std::vector<double>& values, double dt,
-                                 double derivativeAlpha) {
-    double square = 0;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const double rawSpeed = (values[i] - lastRaw_[i]) / dt;
-        if (steps_ > 1) {
-            const double change = (rawSpeed - lastRawSpeed_[i]) * dt;
-            square += change * change;
-        }
-        lastRawSpeed_[i] = rawSpeed;
-        lastRaw_[i] = values[i];
-    }
-    if (steps_ > 1) {
-        const double variance = square / (6.0 * static_cast<double>(values.size()));
-        if (steps_ == 2) {
-            noiseVariance_ = variance;
-        } else {
-            const double spike = kNoiseSpike * noiseVariance_ + kNoiseFloor;
-            noiseVariance_ += kNoiseWeight * (std::min(variance, spike) - noiseVariance_);
-        }
+// The speed the noise alone gives the filtered derivative, learned from `variance`, this step's
+// estimate of the noise's variance.
+double OneEuroFilter::NoiseSpeed(double variance, double dt, double derivativeAlpha) {
+    if (steps_ == 2) {
+        noiseVariance_ = variance;
+    } else if (steps_ > 2) {
+        const double spike = kNoiseSpike * noiseVariance_ + kNoiseFloor;
+        noiseVariance_ += kNoiseWeight * (std::min(variance, spike) - noiseVariance_);
     }
     // White noise of variance s^2, differenced and smoothed with weight a, has the standard
     // deviation a s sqrt(2 / (2 - a)).
@@ -94,16 +79,23 @@ const std::vector<double>& OneEuroFilter::Filter(const std::vector<double>& valu
     lastTime_ = time;
     steps_ = std::min(steps_ + 1, 3); // only the first two steps are told apart
     const double ad = Alpha(params_.derivativeCutoff, dt);
-    // Root mean square over the values: the shared motion counts in full, independent noise
-    // of each value only in part.
-    double square = 0;
+    // The speed is the root mean square over the values: the shared motion counts in full,
+    // independent noise of each value only in part. Second differences of the values (changes of
+    // successive raw speeds times dt, so uneven frame times do not count as motion) are noise
+    // alone while the motion is steady: their variance is six times the noise's.
+    double square = 0, changeSquare = 0;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const double raw = (values[i] - lastRaw_[i]) / dt;
         speed_[i] += ad * (raw - speed_[i]);
         square += speed_[i] * speed_[i];
+        const double change = (raw - lastRawSpeed_[i]) * dt;
+        changeSquare += change * change;
+        lastRawSpeed_[i] = raw;
+        lastRaw_[i] = values[i];
     }
-    double speed = std::sqrt(square / static_cast<double>(values.size()));
-    const double noiseSpeed = NoiseSpeed(values, dt, ad);
+    const double n = static_cast<double>(values.size());
+    double speed = std::sqrt(square / n);
+    const double noiseSpeed = NoiseSpeed(changeSquare / (6.0 * n), dt, ad);
     if (params_.deadZone > 0) {
         speed = std::max(0.0, speed - params_.deadZone * noiseSpeed);
     }

@@ -34,7 +34,7 @@ public:
     void Reset();
 
 private:
-    double NoiseSpeed(const std::vector<double>& values, double dt, double derivativeAlpha);
+    double NoiseSpeed(double variance, double dt, double derivativeAlpha);
 
     OneEuroParams params_;
     bool primed_ = false;
