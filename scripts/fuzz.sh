@@ -48,8 +48,8 @@ dicts() {
     catalog | manifest | footage_path) echo json "$1" ;;
     preferences) echo json ;;
     session_script) echo session_script book_files ;;
-    image_probe | target_image | wav_probe | video_probe | texture) echo media ;;
-    audio_decode | video_decode) echo media ;;
+    image_probe | target_image | wav_probe | video_probe | texture | audio_decode | video_decode)
+      echo media ;;
     gltf) echo json gltf ;;
     *) echo "$1" ;;
   esac

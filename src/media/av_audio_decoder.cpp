@@ -34,7 +34,7 @@ bool DecodeAvAudio(const std::string& file, int rate, Pcm& out, std::string& why
     double maxSamples = kMaxClipSeconds * rate * kMixChannels;
     bool opened = false;
     while (in.Next(frame.f, why)) {
-        // The resampler takes the first picture's own form; a stream whose frames change it is
+        // The resampler takes the first frame's own form; a stream whose frames change it is
         // refused, since the resampler would read planes that are not there.
         if (!opened) {
             if (!OpenFor(*frame.f, rate, resampler, why))

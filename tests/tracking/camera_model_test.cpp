@@ -27,24 +27,23 @@ const char* const kMatrix = R"(camera_matrix: !!opencv-matrix
    data: [ 535.9, 0., 342.3, 0., 536.5, 235.6, 0., 0., 1. ]
 )";
 
-TEST(CameraModelTest, ReadsOpenCvsCameraFile) {
-    const fs::path file = WriteFile("good.yml", std::string("%YAML:1.0\n---\nimage_width: 640\n"
-                                                            "image_height: 480\n") +
-                                                    kMatrix +
-                                                    "distortion_coefficients: !!opencv-matrix\n"
-                                                    "   rows: 5\n   cols: 1\n   dt: d\n"
-                                                    "   data: [ -0.27, -0.04, 0., 0., 0.24 ]\n");
-    CameraModel c;
-    std::string error;
-    ASSERT_TRUE(ReadCalibration(file, c, error)) << error;
-    EXPECT_DOUBLE_EQ(c.fx, 535.9);
-    EXPECT_DOUBLE_EQ(c.fy, 536.5);
-    EXPECT_DOUBLE_EQ(c.cx, 342.3);
-    EXPECT_DOUBLE_EQ(c.cy, 235.6);
-    EXPECT_EQ(c.width, 640);
-    EXPECT_EQ(c.height, 480);
+struct GoodFile {
+    const char* name;
+    std::string text;
+    double fx, fy, cx, cy;
+    int width, height;
+};
 
-    const fs::path xml = WriteFile("good.xml", R"(<?xml version="1.0"?>
+// Both forms OpenCV's calibration tool writes; the distortion coefficients are not read.
+TEST(CameraModelTest, ReadsOpenCvsCameraFile) {
+    const GoodFile cases[] = {
+        {"good.yml",
+         std::string("%YAML:1.0\n---\nimage_width: 640\nimage_height: 480\n") + kMatrix +
+             "distortion_coefficients: !!opencv-matrix\n"
+             "   rows: 5\n   cols: 1\n   dt: d\n"
+             "   data: [ -0.27, -0.04, 0., 0., 0.24 ]\n",
+         535.9, 536.5, 342.3, 235.6, 640, 480},
+        {"good.xml", R"(<?xml version="1.0"?>
 <opencv_storage>
 <image_width>1280</image_width>
 <image_height>720</image_height>
@@ -55,14 +54,21 @@ TEST(CameraModelTest, ReadsOpenCvsCameraFile) {
   <data>
     1070. 0. 639.5 0. 1071. 359.5 0. 0. 1.</data></camera_matrix>
 </opencv_storage>
-)");
-    ASSERT_TRUE(ReadCalibration(xml, c, error)) << error;
-    EXPECT_DOUBLE_EQ(c.fx, 1070);
-    EXPECT_DOUBLE_EQ(c.fy, 1071);
-    EXPECT_DOUBLE_EQ(c.cx, 639.5);
-    EXPECT_DOUBLE_EQ(c.cy, 359.5);
-    EXPECT_EQ(c.width, 1280);
-    EXPECT_EQ(c.height, 720);
+)",
+         1070, 1071, 639.5, 359.5, 1280, 720},
+    };
+    for (const GoodFile& g : cases) {
+        SCOPED_TRACE(g.name);
+        CameraModel c;
+        std::string error;
+        ASSERT_TRUE(ReadCalibration(WriteFile(g.name, g.text), c, error)) << error;
+        EXPECT_DOUBLE_EQ(c.fx, g.fx);
+        EXPECT_DOUBLE_EQ(c.fy, g.fy);
+        EXPECT_DOUBLE_EQ(c.cx, g.cx);
+        EXPECT_DOUBLE_EQ(c.cy, g.cy);
+        EXPECT_EQ(c.width, g.width);
+        EXPECT_EQ(c.height, g.height);
+    }
 }
 
 struct BadFile {
