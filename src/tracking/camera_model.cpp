@@ -1,5 +1,7 @@
 #include "tracking/camera_model.h"
 
+#include "tracking/yaml_layout.h"
+
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -114,7 +116,12 @@ bool ReadCalibration(const std::filesystem::path& file, CameraModel& camera, std
         error = file.string() + ": not an OpenCV YAML or XML file";
         return false;
     }
-    std::string problem;
+    // OpenCV's YAML reader can loop forever on text after its document.
+    std::string problem = YamlLayoutProblem(text);
+    if (!problem.empty()) {
+        error = file.string() + ": " + problem;
+        return false;
+    }
     CameraModel c;
     try {
         cv::FileStorage fs(text, cv::FileStorage::READ | cv::FileStorage::MEMORY);

@@ -34,7 +34,8 @@ struct GoodFile {
     int width, height;
 };
 
-// Both forms OpenCV's calibration tool writes; the distortion coefficients are not read.
+// Both forms OpenCV's calibration tool writes, and a hand-made YAML file with comments and an end
+// marker; the distortion coefficients are not read.
 TEST(CameraModelTest, ReadsOpenCvsCameraFile) {
     const GoodFile cases[] = {
         {"good.yml",
@@ -43,6 +44,10 @@ TEST(CameraModelTest, ReadsOpenCvsCameraFile) {
              "   rows: 5\n   cols: 1\n   dt: d\n"
              "   data: [ -0.27, -0.04, 0., 0., 0.24 ]\n",
          535.9, 536.5, 342.3, 235.6, 640, 480},
+        {"ended.yml",
+         std::string("\xEF\xBB\xBF%YAML:1.0\n# by hand\n---\nimage_width: 320\n# the height\n") +
+             "image_height: 240\n" + kMatrix + "... # done\n\n# nothing more\n",
+         535.9, 536.5, 342.3, 235.6, 320, 240},
         {"good.xml", R"(<?xml version="1.0"?>
 <opencv_storage>
 <image_width>1280</image_width>
@@ -105,6 +110,20 @@ TEST(CameraModelTest, BadFilesNameTheFileAndTheKey) {
          "not an OpenCV YAML or XML file"},
         {"big.yml", size + "# " + std::string(kMaxCalibrationBytes, '-') + "\n" + kMatrix,
          "larger than 1048576 bytes"},
+        // OpenCV's YAML reader never returns from these: text after the document that starts
+        // with '-' but not "---". A flow-style or tagged top level hides where the document ends.
+        {"dedent.yml", "%YAML:1.0\n a: i\nd-\n-\n",
+         "line 3: text after the end of the YAML document"},
+        {"dots.yml", "%YAML:1.0\n---\n" + std::string(kMatrix) + "...\n-\n",
+         "line 9: text after the end of the YAML document"},
+        {"empty.yml", "%YAML:1.0\n---\n...\n\n-\n",
+         "line 5: text after the end of the YAML document"},
+        {"sameline.yml", "%YAML:1.0\n--- a: 1\nb-\n-\n",
+         "line 3: text after the end of the YAML document"},
+        {"tagged.yml", "%YAML:1.0\n---\n!!opencv-map\n  a: 1\nb-\n-\n",
+         "line 3: the document must be a block-style map"},
+        {"flow.yml", "%YAML:1.0\n---\n{a: 1}\n-\n",
+         "line 3: the document must be a block-style map"},
     };
     for (const BadFile& c : cases) {
         const fs::path file = WriteFile(c.name, c.text);
