@@ -35,7 +35,7 @@ std::string YamlLayoutProblem(std::string_view text) {
         text.remove_prefix(3);
     if (!text.starts_with("%YAML"))
         return {};
-    bool started = false; // past the "---" marker, or at the first content line
+    bool started = false; // past the "---" marker
     bool ended = false;   // past the "..." marker
     size_t rootIndent = std::string_view::npos;
     int number = 0;
@@ -58,7 +58,6 @@ std::string YamlLayoutProblem(std::string_view text) {
                 if (l.Blank())
                     continue;
             }
-            started = true;
             const char first = l.content[0];
             if (first == '{' || first == '[' || first == '!')
                 return AtLine(number, "the document must be a block-style map");
