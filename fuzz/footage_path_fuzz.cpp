@@ -1,6 +1,6 @@
 // Any bytes as a camera path file of the footage generator.
+#include "footage/footage_path.h"
 #include "fuzz_support.h"
-#include "tracking/footage_path.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     folio::tracking::FootagePath path;

@@ -1,11 +1,11 @@
 // Tracker speed and quality at 640x480 on one core. Each figure is a median over a sequence of
 // frames (counters *_ms, *_px); Google Benchmark's own time is the mean per processed frame.
+#include "footage/footage_evaluation.h"
+#include "footage/footage_renderer.h"
+#include "footage/photo_evaluation.h"
+#include "footage/procedural_image.h"
 #include "tracking/cv_image.h"
-#include "tracking/footage_evaluation.h"
-#include "tracking/footage_renderer.h"
 #include "tracking/one_euro_filter.h"
-#include "tracking/photo_evaluation.h"
-#include "tracking/procedural_image.h"
 #include "tracking/tracker.h"
 
 #include <algorithm>

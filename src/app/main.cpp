@@ -9,6 +9,7 @@
 #include "remote/commands.h"
 #endif
 #if defined(FOLIO_HAS_TRACKING_COMMANDS) && !defined(FOLIO_ENGINE_PATH)
+#include "footage/footage_command.h"
 #include "tracking/commands.h"
 #endif
 #if defined(FOLIO_HAS_WINDOW) && !defined(FOLIO_ENGINE_PATH)

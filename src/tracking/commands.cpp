@@ -1,8 +1,6 @@
 #include "tracking/commands.h"
 
 #include "tracking/cv_image.h"
-#include "tracking/footage_path.h"
-#include "tracking/footage_writer.h"
 #include "tracking/frame_source.h"
 #include "tracking/target_rating.h"
 #include "tracking/tracker.h"
@@ -52,16 +50,6 @@ constexpr const char* kTargetsUsage =
   Rates each target image (in folders: every image, recursively) by its features and how
   evenly they cover it, and names the images that will track poorly.
   --json   one JSON object per image instead of text
-)";
-
-constexpr const char* kFootageUsage =
-    R"(usage: folio footage PATH.json --out DIR|FILE.avi [--frames N]
-  Renders the camera path of PATH.json (format folio-footage/1, see src/tracking/README.md).
-  --out DIR        frames as DIR/frame_00000.png ..., truth in DIR/truth.json,
-                   target images in DIR/targets/NAME.png
-  --out FILE.avi   Motion-JPEG video (or .mp4), truth in FILE.truth.json,
-                   target images in FILE.targets/NAME.png
-  --frames N       render only the first N frames
 )";
 
 bool WantsHelp(const std::vector<std::string>& args) {
@@ -368,64 +356,12 @@ int TargetsCommand(const std::vector<std::string>& args, std::ostream& out, std:
     return unreadable ? kFailed : kOk;
 }
 
-int FootageCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (WantsHelp(args)) {
-        out << kFootageUsage;
-        return kOk;
-    }
-    Args a(args, err);
-    fs::path pathFile;
-    fs::path output;
-    int frames = -1;
-    while (!a.Done()) {
-        const std::string arg = a.Take();
-        bool ok = true;
-        if (arg == "--out") {
-            const auto v = a.Value(arg);
-            ok = v.has_value();
-            if (ok) {
-                output = *v;
-            }
-        } else if (arg == "--frames") {
-            ok = a.Number(arg, frames);
-        } else if (arg.rfind("--", 0) == 0 || !pathFile.empty()) {
-            err << "footage: unexpected " << arg << "\n";
-            ok = false;
-        } else {
-            pathFile = arg;
-        }
-        if (!ok) {
-            err << kFootageUsage;
-            return kUsage;
-        }
-    }
-    if (pathFile.empty() || output.empty()) {
-        err << "footage: needs PATH.json and --out\n" << kFootageUsage;
-        return kUsage;
-    }
-    FootagePath path;
-    std::string error;
-    if (!LoadFootagePath(pathFile, path, error) || !WriteFootage(path, output, error, frames)) {
-        err << "footage: " << error << "\n";
-        return kFailed;
-    }
-    const int count = frames < 0 ? path.FrameCount() : std::min(frames, path.FrameCount());
-    out << "wrote " << count << " frames to " << output.string() << ", truth in "
-        << TruthFileFor(output).string() << ", target images in "
-        << TargetsFolderFor(output).string() << "\n";
-    return kOk;
-}
-
 int TrackCommand(const std::vector<std::string>& args) {
     return TrackCommand(args, std::cout, std::cerr);
 }
 
 int TargetsCommand(const std::vector<std::string>& args) {
     return TargetsCommand(args, std::cout, std::cerr);
-}
-
-int FootageCommand(const std::vector<std::string>& args) {
-    return FootageCommand(args, std::cout, std::cerr);
 }
 
 } // namespace folio::tracking

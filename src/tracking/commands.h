@@ -12,11 +12,8 @@ namespace folio::tracking {
 int TrackCommand(const std::vector<std::string>& args);
 // folio targets BOOK|IMAGE|DIR ...: rates target images and names the poor ones.
 int TargetsCommand(const std::vector<std::string>& args);
-// folio footage PATH.json --out DIR|FILE.avi: renders synthetic footage and its truth.
-int FootageCommand(const std::vector<std::string>& args);
 
 int TrackCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int TargetsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int FootageCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 } // namespace folio::tracking

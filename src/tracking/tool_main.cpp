@@ -1,5 +1,6 @@
 // folio-tracking: the tracker's commands on their own, until the `folio` command dispatches
 // to them.
+#include "footage/footage_command.h"
 #include "tracking/commands.h"
 
 #include <iostream>

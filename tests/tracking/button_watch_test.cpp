@@ -1,7 +1,7 @@
 // A printed button's area compared with the target image.
+#include "footage/procedural_image.h"
 #include "tracking/button_watch.h"
 #include "tracking/cv_image.h"
-#include "tracking/procedural_image.h"
 #include "tracking/target_model.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,12 @@
 // The camera feed of `folio run --camera`: tracked footage reaches the image targets as poses in
 // metres in camera space, and the camera's intrinsics are published for the renderer.
 #include "app/camera_feed.h"
+#include "footage/footage_command.h"
+#include "footage/procedural_image.h"
 #include "platform/ar/image_target.h"
 #include "platform/engine/platform_types.h"
 #include "platform/engine/world.h"
 #include "tracking/commands.h"
-#include "tracking/procedural_image.h"
 
 #include <cmath>
 #include <filesystem>

@@ -1,6 +1,7 @@
 // The track, targets and footage commands end to end.
+#include "footage/footage_command.h"
+#include "footage/procedural_image.h"
 #include "tracking/commands.h"
-#include "tracking/procedural_image.h"
 
 #include <filesystem>
 #include <fstream>

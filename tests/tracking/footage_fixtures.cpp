@@ -1,7 +1,7 @@
 #include "footage_fixtures.h"
 
+#include "footage/procedural_image.h"
 #include "tracking/cv_image.h"
-#include "tracking/procedural_image.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

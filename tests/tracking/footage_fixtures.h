@@ -1,8 +1,8 @@
 // Small builders for synthetic footage and for reading a tracker run against its truth.
 #pragma once
 
-#include "tracking/footage_evaluation.h"
-#include "tracking/footage_path.h"
+#include "footage/footage_evaluation.h"
+#include "footage/footage_path.h"
 #include "tracking/tracker.h"
 
 #include <functional>

@@ -1,5 +1,5 @@
 // The camera path file.
-#include "tracking/footage_path.h"
+#include "footage/footage_path.h"
 
 #include <gtest/gtest.h>
 

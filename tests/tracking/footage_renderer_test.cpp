@@ -1,7 +1,7 @@
 // The footage renderer's geometry and truth.
+#include "footage/procedural_image.h"
 #include "footage_fixtures.h"
 #include "tracking/cv_image.h"
-#include "tracking/procedural_image.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>

@@ -1,6 +1,6 @@
 // Frame sources, fed by footage written to disk.
+#include "footage/footage_writer.h"
 #include "footage_fixtures.h"
-#include "tracking/footage_writer.h"
 #include "tracking/frame_source.h"
 
 #include <filesystem>

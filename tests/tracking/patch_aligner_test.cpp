@@ -1,6 +1,6 @@
 // Sub-pixel alignment of target points against a frame.
+#include "footage/procedural_image.h"
 #include "tracking/patch_aligner.h"
-#include "tracking/procedural_image.h"
 #include "tracking/target_model.h"
 
 #include <gtest/gtest.h>

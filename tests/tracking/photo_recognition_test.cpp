@@ -1,6 +1,6 @@
 // Recognition of real photographs printed as pages, on a small set of composed frames (the full
 // table, beside ORB and AKAZE, is the PhotoRecognition benchmark).
-#include "tracking/photo_evaluation.h"
+#include "footage/photo_evaluation.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

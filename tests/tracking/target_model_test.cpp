@@ -1,7 +1,7 @@
 // Building a target from its image, and keeping its features in the cache.
+#include "footage/procedural_image.h"
 #include "tracking/cv_image.h"
 #include "tracking/model_cache.h"
-#include "tracking/procedural_image.h"
 #include "tracking/target_model.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 // Rating target images before a book ships.
+#include "footage/procedural_image.h"
 #include "tracking/cv_image.h"
-#include "tracking/procedural_image.h"
 #include "tracking/target_rating.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tracking/footage_writer.h"
+#include "footage/footage_writer.h"
 
 #include "tracking/cv_image.h"
 

@@ -1,10 +1,10 @@
 // The footage renderer: a pinhole camera over a table plane. Targets and the desk are warped
 // from their images (supersampled, then averaged down), occluders drawn on top, then lighting,
 // blur, sensor noise and JPEG are applied. Truth comes from the same geometry.
-#include "tracking/footage_renderer.h"
+#include "footage/footage_renderer.h"
 
+#include "footage/procedural_image.h"
 #include "tracking/cv_image.h"
-#include "tracking/procedural_image.h"
 #include "tracking/quad_check.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "tracking/procedural_image.h"
+#include "footage/procedural_image.h"
 
 #include <algorithm>
 #include <opencv2/imgproc.hpp>

@@ -1,4 +1,4 @@
-#include "tracking/footage_path.h"
+#include "footage/footage_path.h"
 
 #include <algorithm>
 #include <cmath>

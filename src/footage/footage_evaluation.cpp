@@ -1,4 +1,4 @@
-#include "tracking/footage_evaluation.h"
+#include "footage/footage_evaluation.h"
 
 #include <algorithm>
 #include <cmath>

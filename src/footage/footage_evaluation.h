@@ -2,7 +2,7 @@
 // rate, losses, false reports, corner error and still-camera jitter.
 #pragma once
 
-#include "tracking/footage_renderer.h"
+#include "footage/footage_renderer.h"
 #include "tracking/tracker.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 // Renders the frames of a camera path and tells, per frame, the truth a tracker should report.
 #pragma once
 
-#include "tracking/footage_path.h"
+#include "footage/footage_path.h"
 #include "tracking/frame.h"
 #include "tracking/target_entry.h"
 #include "tracking/target_report.h"

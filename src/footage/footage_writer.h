@@ -1,8 +1,8 @@
 // Writes rendered footage to a video file or an image folder, with its ground truth as JSON.
 #pragma once
 
-#include "tracking/footage_path.h"
-#include "tracking/footage_renderer.h"
+#include "footage/footage_path.h"
+#include "footage/footage_renderer.h"
 
 #include <filesystem>
 #include <string>

@@ -1,4 +1,4 @@
-#include "tracking/photo_evaluation.h"
+#include "footage/photo_evaluation.h"
 
 #include "tracking/cv_image.h"
 #include "tracking/tracker.h"
