@@ -238,7 +238,7 @@ FootagePath QualityFootage() {
     p.targets = {Cover("a", 1, -0.1, 0), Cover("b", 2, 0.1, 0.02), Cover("c", 3, 0.02, -0.25),
                  Cover("stranger", 70, -0.3, -0.2), Cover("page", 71, 0.32, -0.22)};
     p.targets[4].kind = "page";
-    p.keyframes = {Key(0, {-0.1, 0, 0.3}, {-0.1, 0, 0}),
+    p.keyframes = {Key(0, {-0.4, 0, 0.3}, {-0.4, 0, 0}),
                    Key(6, {-0.1, 0, 0.3}, {-0.1, 0, 0}),
                    Key(10, {-0.08, 0.02, 0.26}, {-0.1, 0, 0}, 12),
                    Key(14, {0, 0, 0.42}, {0, 0, 0}),
@@ -306,6 +306,159 @@ void BM_FootageQualityUnsmoothed(benchmark::State& state) {
     FootageQuality(state, 0);
 }
 BENCHMARK(BM_FootageQualityUnsmoothed)->Unit(benchmark::kSecond)->Iterations(1);
+
+// A cover the camera pans to and stops over, four times: found while the pan slows down, a
+// tilted stop, a short jerk and a slow creep. Each hold lasts long enough to see the rest.
+struct Hold {
+    double from; // the camera stops
+    double to;   // it starts again
+};
+
+const Hold kHolds[] = {{1.5, 3.5}, {4.0, 5.5}, {5.8, 7.5}, {8.5, 10}};
+
+FootagePath StopsAndStarts() {
+    FootagePath p;
+    p.seed = 11;
+    p.deskSeed = 11;
+    p.smooth = true;
+    p.jpegQuality = 85;
+    p.targets = {Cover("cover", 1, 0, 0)};
+    p.keyframes = {Key(0, {-0.4, 0, 0.3}, {-0.4, 0, 0}),
+                   Key(1.0, {-0.4, 0, 0.3}, {-0.4, 0, 0}),
+                   Key(1.5, {0, 0, 0.3}, {0, 0, 0}),
+                   Key(3.5, {0, 0, 0.3}, {0, 0, 0}),
+                   Key(4.0, {0.04, 0.02, 0.27}, {0, 0, 0}),
+                   Key(5.5, {0.04, 0.02, 0.27}, {0, 0, 0}),
+                   Key(5.8, {0, -0.02, 0.3}, {0, 0, 0}),
+                   Key(7.5, {0, -0.02, 0.3}, {0, 0, 0}),
+                   Key(8.5, {0.01, -0.02, 0.3}, {0, 0, 0}),
+                   Key(10, {0.01, -0.02, 0.3}, {0, 0, 0})};
+    for (FootageKey& k : p.keyframes) {
+        k.noise = 3;
+        k.blur = 0.4;
+    }
+    return p;
+}
+
+struct StopScore {
+    double settleMs = 0; // from the stop until the corners stay within 1 px of their rest
+    double overshootPx = 0;
+    double jitterPx = 0; // corners' spread about their rest over the hold's last second
+};
+
+Point2 Centre(const std::array<Point2, 4>& c) {
+    return {(c[0].x + c[1].x + c[2].x + c[3].x) / 4, (c[0].y + c[1].y + c[2].y + c[3].y) / 4};
+}
+
+// The rest is where the drawn corners sit, on average, over the last second of the hold.
+StopScore ScoreStop(const std::vector<FrameRecord>& records, const Hold& hold) {
+    std::array<Point2, 4> rest{};
+    std::vector<const FrameRecord*> tail;
+    for (const FrameRecord& r : records) {
+        if (r.truth.time >= hold.to - 1 && r.truth.time < hold.to && r.reports[0].tracked) {
+            tail.push_back(&r);
+        }
+    }
+    StopScore score;
+    if (tail.empty()) {
+        score.settleMs = score.overshootPx = score.jitterPx = 1e9;
+        return score;
+    }
+    for (const FrameRecord* r : tail) {
+        for (int c = 0; c < 4; ++c) {
+            rest[c].x += r->reports[0].corners[c].x / tail.size();
+            rest[c].y += r->reports[0].corners[c].y / tail.size();
+        }
+    }
+    double square = 0;
+    for (const FrameRecord* r : tail) {
+        for (int c = 0; c < 4; ++c) {
+            const Point2 p = r->reports[0].corners[c];
+            square +=
+                ((p.x - rest[c].x) * (p.x - rest[c].x) + (p.y - rest[c].y) * (p.y - rest[c].y));
+        }
+    }
+    score.jitterPx = std::sqrt(square / (4.0 * tail.size()));
+    // The approach: from the truth a few frames before the stop toward the truth at rest.
+    Point2 before{}, at{};
+    double lastOff = hold.from;
+    for (const FrameRecord& r : records) {
+        const double t = r.truth.time;
+        if (std::abs(t - (hold.from - 0.1)) < 0.5 / 30) {
+            before = Centre(r.truth.targets[0].corners);
+        }
+        if (std::abs(t - hold.from) < 0.5 / 30) {
+            at = Centre(r.truth.targets[0].corners);
+        }
+        if (t < hold.from - 0.5 / 30 || t >= hold.to) {
+            continue;
+        }
+        double worst = 1e9;
+        if (r.reports[0].tracked) {
+            worst = 0;
+            for (int c = 0; c < 4; ++c) {
+                worst = std::max<double>(worst, std::hypot(r.reports[0].corners[c].x - rest[c].x,
+                                                           r.reports[0].corners[c].y - rest[c].y));
+            }
+        }
+        if (worst > 1) {
+            lastOff = t + 1.0 / 30;
+        }
+    }
+    score.settleMs = 1000 * std::max(0.0, lastOff - hold.from);
+    const double dx = at.x - before.x, dy = at.y - before.y;
+    const double length = std::max(1e-9, std::hypot(dx, dy));
+    const Point2 restCentre = Centre(rest);
+    for (const FrameRecord& r : records) {
+        if (r.truth.time >= hold.from && r.truth.time < hold.to && r.reports[0].tracked) {
+            const Point2 p = Centre(r.reports[0].corners);
+            const double past = ((p.x - restCentre.x) * dx + (p.y - restCentre.y) * dy) / length;
+            score.overshootPx = std::max(score.overshootPx, past);
+        }
+    }
+    return score;
+}
+
+// Settle time, overshoot past the rest and the still jitter at each stop; unsmoothed corners are
+// the baseline of the same run.
+void StopAndGo(benchmark::State& state, double smoothing) {
+    cv::setNumThreads(1);
+    std::string error;
+    auto renderer = FootageRenderer::Create(StopsAndStarts(), error);
+    TrackerSettings settings;
+    settings.smoothing = smoothing;
+    std::vector<StopScore> scores;
+    for (auto _ : state) {
+        Tracker tracker(settings);
+        tracker.SetTargets(renderer->Targets(), error);
+        const std::vector<FrameRecord> records = RunFootage(*renderer, tracker);
+        scores.clear();
+        for (const Hold& hold : kHolds) {
+            scores.push_back(ScoreStop(records, hold));
+        }
+    }
+    StopScore worst;
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        state.counters["settle" + n + "_ms"] = scores[i].settleMs;
+        worst.settleMs = std::max(worst.settleMs, scores[i].settleMs);
+        worst.overshootPx = std::max(worst.overshootPx, scores[i].overshootPx);
+        worst.jitterPx = std::max(worst.jitterPx, scores[i].jitterPx);
+    }
+    state.counters["settle_worst_ms"] = worst.settleMs;
+    state.counters["overshoot_worst_px"] = worst.overshootPx;
+    state.counters["jitter_worst_px"] = worst.jitterPx;
+}
+
+void BM_StopAndGo(benchmark::State& state) {
+    StopAndGo(state, 0.5);
+}
+BENCHMARK(BM_StopAndGo)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_StopAndGoUnsmoothed(benchmark::State& state) {
+    StopAndGo(state, 0);
+}
+BENCHMARK(BM_StopAndGoUnsmoothed)->Unit(benchmark::kSecond)->Iterations(1);
 
 // A cover among N targets (the others smaller generated covers and pages) with the default
 // budget, from an empty view: frames until it is reported and the time of those frames.

@@ -15,6 +15,10 @@ constexpr double kNoiseWeight = 0.1;
 // times its level (and past a floor of a thousandth of a pixel, so an estimate of zero can grow).
 constexpr double kNoiseSpike = 9;
 constexpr double kNoiseFloor = 1e-6;
+// The first estimate is capped at a tenth of a pixel's spread: a target found while it still
+// moves would otherwise take its deceleration for noise, and then creep to rest at the lowest
+// cutoff. A noisier track raises the estimate within a few frames.
+constexpr double kNoiseSeed = 0.01;
 
 double Alpha(double cutoff, double dt) {
     const double tau = 1.0 / (2 * std::numbers::pi * cutoff);
@@ -49,7 +53,7 @@ void OneEuroFilter::Reset() {
 // estimate of the noise's variance.
 double OneEuroFilter::NoiseSpeed(double variance, double dt, double derivativeAlpha) {
     if (steps_ == 2) {
-        noiseVariance_ = variance;
+        noiseVariance_ = std::min(variance, kNoiseSeed);
     } else if (steps_ > 2) {
         const double spike = kNoiseSpike * noiseVariance_ + kNoiseFloor;
         noiseVariance_ += kNoiseWeight * (std::min(variance, spike) - noiseVariance_);

@@ -103,6 +103,62 @@ TEST(OneEuroFilterTest, CatchesUpRightAfterASuddenJumpOrStart) {
     }
 }
 
+struct StopCase {
+    const char* what;
+    double speed;      // pixels per second before the stop
+    double easeFrames; // frames of slowing down, 0.5 for a sudden stop
+    int foundFrames;   // frames the filter sees before the stop (0: from the start of the pan)
+    double noise;      // pixels at rest
+    double blurNoise;  // more noise per pixel per second of speed
+};
+
+// Four corners pan, slow down and stop: three frames (100 ms) after the stop the drawn corners
+// are within a pixel of their rest and then calm down. A target found while it still slows down
+// must not take that deceleration for noise.
+TEST(OneEuroFilterTest, SettlesWithinThreeFramesOfAStop) {
+    const StopCase cases[] = {
+        {"eased stop", 300, 15, 0, 0.05, 0},
+        {"sudden stop", 300, 0.5, 0, 0.05, 0},
+        {"slow creep to rest", 20, 15, 0, 0.05, 0},
+        {"blurred while moving", 400, 9, 0, 0.05, 0.004},
+        {"found while slowing down", 1000, 3, 3, 0.02, 0},
+    };
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        OneEuroFilter filter(SmoothingParams(0.5));
+        std::mt19937 rng(4);
+        std::normal_distribution<double> noise(0, 1);
+        const int stop = 45;
+        const int first = c.foundFrames > 0 ? stop - c.foundFrames : 0;
+        double x = 0;
+        double worst = 0;
+        std::vector<double> still;
+        for (int i = 0; i < stop + 60; ++i) {
+            const int left = stop - i;
+            const double speed =
+                left <= 0 ? 0 : c.speed * std::min(1.0, (left - 0.5) / c.easeFrames);
+            x += speed / kFps;
+            std::vector<double> corners(8);
+            for (std::size_t k = 0; k < corners.size(); ++k) {
+                const double sigma = c.noise + c.blurNoise * speed;
+                corners[k] = x + 40.0 * (k % 2) + sigma * noise(rng);
+            }
+            if (i < first) {
+                continue;
+            }
+            const double y = filter.Filter(corners, i / kFps)[0];
+            if (i >= stop + 3) {
+                worst = std::max(worst, std::abs(y - x));
+            }
+            if (i >= stop + 15) {
+                still.push_back(y);
+            }
+        }
+        EXPECT_LT(worst, 1.0);
+        EXPECT_LT(StdDev(still), 0.03);
+    }
+}
+
 TEST(OneEuroFilterTest, ZeroSmoothingPassesValuesThrough) {
     OneEuroFilter filter(SmoothingParams(0));
     filter.Filter({1, 2}, 0);
