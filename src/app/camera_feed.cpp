@@ -151,10 +151,7 @@ void CameraFeed::InputPhase() {
 }
 
 void CameraFeed::Apply(const std::vector<tracking::TargetReport>& reports) {
-    const tracking::CameraModel& c = tracker.Camera();
-    world.SetTrackedCamera(CameraIntrinsics{static_cast<float>(c.fx), static_cast<float>(c.fy),
-                                            static_cast<float>(c.cx), static_cast<float>(c.cy),
-                                            c.width, c.height});
+    world.SetTrackedCamera(tracker.Camera());
     for (size_t i = 0; i < reports.size() && i < watched.size(); ++i) {
         const auto& r = reports[i];
         ImageTarget* target = watched[i].target.Get();

@@ -8,22 +8,6 @@
 
 namespace folio::render {
 
-namespace {
-constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
-}
-
-Intrinsics Intrinsics::FromFieldOfView(float verticalDegrees, int width, int height) {
-    Intrinsics k;
-    k.width = width;
-    k.height = height;
-    float half = std::clamp(verticalDegrees, 1.0f, 179.0f) * 0.5f * kDegToRad;
-    k.fy = 0.5f * float(height) / std::tan(half);
-    k.fx = k.fy;
-    k.cx = 0.5f * float(width);
-    k.cy = 0.5f * float(height);
-    return k;
-}
-
 TargetPose DefaultTargetPose(float targetWidth, const Intrinsics& camera) {
     TargetPose pose;
     float w = targetWidth > 0 ? targetWidth : 1.0f;

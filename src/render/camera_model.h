@@ -5,6 +5,7 @@
 // the picture, y down, pixel centres at half-integers.
 #pragma once
 
+#include "platform/ar/camera_intrinsics.h"
 #include "platform/ar/image_target.h"
 #include "platform/engine/math.h"
 
@@ -15,14 +16,8 @@ class GameObject;
 
 namespace folio::render {
 
-// A pinhole camera: focal lengths and principal point in pixels.
-struct Intrinsics {
-    float fx = 1, fy = 1, cx = 0, cy = 0;
-    int width = 1, height = 1;
-
-    // Square pixels, the principal point in the centre, `verticalDegrees` from top to bottom.
-    static Intrinsics FromFieldOfView(float verticalDegrees, int width, int height);
-};
+// The pinhole camera shared with the tracker (platform/ar/camera_intrinsics.h).
+using Intrinsics = CameraIntrinsics;
 
 struct ScreenPoint {
     float x = 0, y = 0;

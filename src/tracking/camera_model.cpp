@@ -17,9 +17,9 @@ CameraModel PinholeCamera(int width, int height, double horizontalFov, double fo
     if (focal <= 0) {
         focal = 0.5 * width / std::tan(0.5 * horizontalFov * std::numbers::pi / 180.0);
     }
-    c.fx = c.fy = focal;
-    c.cx = width * 0.5 - 0.5;
-    c.cy = height * 0.5 - 0.5;
+    c.fx = c.fy = static_cast<float>(focal);
+    c.cx = static_cast<float>(width * 0.5);
+    c.cy = static_cast<float>(height * 0.5);
     return c;
 }
 
@@ -28,14 +28,13 @@ CameraModel ScaledTo(const CameraModel& camera, int width, int height) {
         (camera.width == width && camera.height == height)) {
         return camera;
     }
-    // Pixel edges scale, pixel centres sit half a pixel in.
     const double sx = static_cast<double>(width) / camera.width;
     const double sy = static_cast<double>(height) / camera.height;
     CameraModel c;
-    c.fx = camera.fx * sx;
-    c.fy = camera.fy * sy;
-    c.cx = (camera.cx + 0.5) * sx - 0.5;
-    c.cy = (camera.cy + 0.5) * sy - 0.5;
+    c.fx = static_cast<float>(camera.fx * sx);
+    c.fy = static_cast<float>(camera.fy * sy);
+    c.cx = static_cast<float>(camera.cx * sx);
+    c.cy = static_cast<float>(camera.cy * sy);
     c.width = width;
     c.height = height;
     return c;
@@ -74,16 +73,20 @@ bool ReadMatrix(const cv::FileStorage& fs, CameraModel& c, std::string& problem)
         }
         k[i] = static_cast<double>(v);
     }
-    c.fx = k[0];
-    c.fy = k[4];
-    c.cx = k[2];
-    c.cy = k[5];
-    const bool finite =
-        std::isfinite(c.fx) && std::isfinite(c.fy) && std::isfinite(c.cx) && std::isfinite(c.cy);
-    if (!finite || c.fx <= 0 || c.fy <= 0) {
+    // Beyond a million pixels nothing is a camera, and the numbers must fit a float.
+    const auto sane = [](double v) { return std::abs(v) < 1e6; };
+    if (!sane(k[2]) || !sane(k[5])) {
+        problem = "camera_matrix: principal point out of range";
+        return false;
+    }
+    if (!(k[0] > 0 && sane(k[0])) || !(k[4] > 0 && sane(k[4]))) {
         problem = "camera_matrix: focal lengths must be positive numbers";
         return false;
     }
+    c.fx = static_cast<float>(k[0]);
+    c.fy = static_cast<float>(k[4]);
+    c.cx = static_cast<float>(k[2] + 0.5);
+    c.cy = static_cast<float>(k[5] + 0.5);
     return true;
 }
 

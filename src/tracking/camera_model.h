@@ -1,6 +1,9 @@
-// The pinhole camera the tracker computes poses with: OpenCV's camera matrix convention (pixel
-// centres at integer coordinates, y down). Lens distortion is not modelled.
+// The pinhole camera the tracker computes poses with: the engine's one camera model, in its pixel
+// convention (pixel centres at half-integers, y down). OpenCV's matrix, with centres at integers,
+// is made from it only where OpenCV is called. Lens distortion is not modelled.
 #pragma once
+
+#include "platform/ar/camera_intrinsics.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -8,15 +11,7 @@
 
 namespace folio::tracking {
 
-struct CameraModel {
-    double fx = 0;
-    double fy = 0;
-    double cx = 0;
-    double cy = 0;
-    // The picture the model holds for.
-    int width = 0;
-    int height = 0;
-};
+using CameraModel = CameraIntrinsics;
 
 // A camera with the principal point at the centre: `focal` pixels, or when that is 0 or less, the
 // focal that gives `horizontalFov` degrees across the width.
@@ -28,7 +23,8 @@ CameraModel ScaledTo(const CameraModel& camera, int width, int height);
 constexpr size_t kMaxCalibrationBytes = size_t(1) << 20;
 
 // OpenCV's camera model file (YAML or XML, as its calibration tool writes): `camera_matrix`
-// (3x3), `image_width`, `image_height`; distortion coefficients are ignored. False with
+// (3x3, pixel centres at integers, moved here to half-integers), `image_width`, `image_height`;
+// distortion coefficients are ignored. False with
 // `error` as "FILE: key: message".
 bool ReadCalibration(const std::filesystem::path& file, CameraModel& camera, std::string& error);
 

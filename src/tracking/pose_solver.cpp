@@ -43,6 +43,10 @@ std::array<float, 4> Quaternion(const cv::Matx33d& m) {
 
 } // namespace
 
+cv::Matx33d CameraMatrix(const CameraModel& camera) {
+    return {camera.fx, 0, camera.cx - 0.5, 0, camera.fy, camera.cy - 0.5, 0, 0, 1};
+}
+
 bool SolvePose(const std::array<cv::Point2f, 4>& corners, double width, double height,
                const CameraModel& camera, Pose& pose) {
     // OpenCV's frames: the target x right, y down the page, z into it; the camera x right,
@@ -51,7 +55,7 @@ bool SolvePose(const std::array<cv::Point2f, 4>& corners, double width, double h
     const double hh = height / 2;
     const std::vector<cv::Point3d> object{{-hw, -hh, 0}, {hw, -hh, 0}, {hw, hh, 0}, {-hw, hh, 0}};
     const std::vector<cv::Point2d> image(corners.begin(), corners.end());
-    const cv::Matx33d k(camera.fx, 0, camera.cx, 0, camera.fy, camera.cy, 0, 0, 1);
+    const cv::Matx33d k = CameraMatrix(camera);
     cv::Vec3d rvec;
     cv::Vec3d tvec;
     try {

@@ -9,6 +9,9 @@
 
 namespace folio::tracking {
 
+// OpenCV's camera matrix of `camera`: pixel centres at integers, as the tracker's frames are read.
+cv::Matx33d CameraMatrix(const CameraModel& camera);
+
 // Corners in pixel-centre coordinates (top-left, top-right, bottom-right, bottom-left) of a target
 // `width` wide and `height` high. The pose uses Folio's axes (see target_report.h) and is refined
 // to the least reprojection error of the corners.

@@ -6,12 +6,14 @@
 #include "platform/ar/image_target.h"
 #include "platform/engine/platform_types.h"
 #include "platform/engine/world.h"
+#include "render/camera_model.h"
 #include "tracking/commands.h"
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <sstream>
 
@@ -95,15 +97,37 @@ TEST(CameraFeedTest, PosesInMetresFacingTheCamera) {
     EXPECT_EQ(run.camera->height, 480);
 }
 
+// The renderer draws with the camera the tracker publishes: the page's corners, put through the
+// reported pose and projected the renderer's way, land on the page's true corners in the frame.
+// Both sides must put pixel centres in the same place, or everything drawn is half a pixel off.
+TEST(CameraFeedTest, TheRendererProjectsThePoseOntoThePage) {
+    const fs::path dir = Footage("projected");
+    const FeedRun run = TrackFeed(dir, {});
+    ASSERT_TRUE(run.pose.has_value());
+    ASSERT_TRUE(run.camera.has_value());
+    std::ifstream truthFile(dir / "frames" / "truth.json");
+    const auto truth = nlohmann::json::parse(truthFile)["frames"].back()["targets"][0]["corners"];
+    const Matrix4 pose = render::PoseMatrix(*run.pose);
+    // The cover is 0.15 m wide and 0.2 m high; corners from the top-left, clockwise.
+    const Vector3 local[4] = {
+        {-0.075f, 0, 0.1f}, {0.075f, 0, 0.1f}, {0.075f, 0, -0.1f}, {-0.075f, 0, -0.1f}};
+    for (int c = 0; c < 4; ++c) {
+        render::ScreenPoint p;
+        ASSERT_TRUE(render::Project(*run.camera, pose.MultiplyPoint(local[c]), p));
+        EXPECT_NEAR(p.x, truth[c][0].get<double>(), 0.2) << "corner " << c;
+        EXPECT_NEAR(p.y, truth[c][1].get<double>(), 0.2) << "corner " << c;
+    }
+}
+
 TEST(CameraFeedTest, ACalibrationChangesTheIntrinsicsAndTheDistance) {
     tracking::TrackerSettings settings;
     // The same lens calibrated at twice the resolution with a longer focal.
-    settings.calibration = tracking::CameraModel{1385.6, 1385.6, 639.5, 479.5, 1280, 960};
+    settings.calibration = tracking::CameraModel{1385.6, 1385.6, 640, 480, 1280, 960};
     const FeedRun run = TrackFeed(Footage("calibrated"), settings);
     ASSERT_TRUE(run.pose.has_value());
     ASSERT_TRUE(run.camera.has_value());
     EXPECT_NEAR(run.camera->fx, 692.8, 0.01);
-    EXPECT_NEAR(run.camera->cx, 319.5, 0.01);
+    EXPECT_NEAR(run.camera->cx, 320, 0.01);
     // The picture is the same, so a longer focal puts the page farther away.
     EXPECT_NEAR(run.pose->position.z, 0.3 * 692.8 / (320 / std::tan(CV_PI / 6)), 0.008);
 }

@@ -43,11 +43,11 @@ TEST(CameraModelTest, ReadsOpenCvsCameraFile) {
              "distortion_coefficients: !!opencv-matrix\n"
              "   rows: 5\n   cols: 1\n   dt: d\n"
              "   data: [ -0.27, -0.04, 0., 0., 0.24 ]\n",
-         535.9, 536.5, 342.3, 235.6, 640, 480},
+         535.9, 536.5, 342.8, 236.1, 640, 480},
         {"ended.yml",
          std::string("\xEF\xBB\xBF%YAML:1.0\n# by hand\n---\nimage_width: 320\n# the height\n") +
              "image_height: 240\n" + kMatrix + "... # done\n\n# nothing more\n",
-         535.9, 536.5, 342.3, 235.6, 320, 240},
+         535.9, 536.5, 342.8, 236.1, 320, 240},
         {"good.xml", R"(<?xml version="1.0"?>
 <opencv_storage>
 <image_width>1280</image_width>
@@ -60,17 +60,17 @@ TEST(CameraModelTest, ReadsOpenCvsCameraFile) {
     1070. 0. 639.5 0. 1071. 359.5 0. 0. 1.</data></camera_matrix>
 </opencv_storage>
 )",
-         1070, 1071, 639.5, 359.5, 1280, 720},
+         1070, 1071, 640, 360, 1280, 720},
     };
     for (const GoodFile& g : cases) {
         SCOPED_TRACE(g.name);
         CameraModel c;
         std::string error;
         ASSERT_TRUE(ReadCalibration(WriteFile(g.name, g.text), c, error)) << error;
-        EXPECT_DOUBLE_EQ(c.fx, g.fx);
-        EXPECT_DOUBLE_EQ(c.fy, g.fy);
-        EXPECT_DOUBLE_EQ(c.cx, g.cx);
-        EXPECT_DOUBLE_EQ(c.cy, g.cy);
+        EXPECT_FLOAT_EQ(c.fx, g.fx);
+        EXPECT_FLOAT_EQ(c.fy, g.fy);
+        EXPECT_FLOAT_EQ(c.cx, g.cx);
+        EXPECT_FLOAT_EQ(c.cy, g.cy);
         EXPECT_EQ(c.width, g.width);
         EXPECT_EQ(c.height, g.height);
     }
@@ -92,6 +92,10 @@ TEST(CameraModelTest, BadFilesNameTheFileAndTheKey) {
          size + "camera_matrix: !!opencv-matrix\n   rows: 3\n   cols: 3\n   dt: d\n"
                 "   data: [ -5., 0., 3., 0., 5., 2., 0., 0., 1. ]\n",
          "camera_matrix: focal lengths must be positive numbers"},
+        {"faraway.yml",
+         size + "camera_matrix: !!opencv-matrix\n   rows: 3\n   cols: 3\n   dt: d\n"
+                "   data: [ 5., 0., 1e300, 0., 5., 2., 0., 0., 1. ]\n",
+         "camera_matrix: principal point out of range"},
         {"small.yml",
          size + "camera_matrix: !!opencv-matrix\n   rows: 2\n   cols: 2\n   dt: d\n"
                 "   data: [ 5., 0., 0., 5. ]\n",
@@ -170,7 +174,7 @@ TEST(CameraModelTest, PosesReprojectTheOutlineWithinHalfAPixel) {
     const double h = 0.28;
     const std::vector<cv::Point3d> object{
         {-w / 2, -h / 2, 0}, {w / 2, -h / 2, 0}, {w / 2, h / 2, 0}, {-w / 2, h / 2, 0}};
-    const cv::Matx33d k(cam.fx, 0, cam.cx, 0, cam.fy, cam.cy, 0, 0, 1);
+    const cv::Matx33d k = CameraMatrix(cam);
     std::vector<cv::Point2d> image;
     const double a = 55 * CV_PI / 180;
     cv::projectPoints(object, cv::Vec3d(-a, 0.2, 0.1), cv::Vec3d(0.03, -0.02, 0.45), k,
@@ -187,7 +191,9 @@ TEST(CameraModelTest, PosesReprojectTheOutlineWithinHalfAPixel) {
         {-w / 2, 0, h / 2}, {w / 2, 0, h / 2}, {w / 2, 0, -h / 2}, {-w / 2, 0, -h / 2}};
     for (int i = 0; i < 4; ++i) {
         const cv::Point2d p = ProjectFolio(cam, pose, local[i]);
-        EXPECT_LT(cv::norm(p - cv::Point2d(corners[i])), 0.5) << "corner " << i;
+        // The outline in the frame's pixels, whose centres are at half-integers.
+        const cv::Point2d outline = cv::Point2d(corners[i]) + cv::Point2d(0.5, 0.5);
+        EXPECT_LT(cv::norm(p - outline), 0.5) << "corner " << i;
     }
 }
 

@@ -51,7 +51,7 @@ Quad Project(const cv::Vec3d& rvec, const cv::Vec3d& tvec, double w, double h,
              const CameraModel& cam) {
     const std::vector<cv::Point3d> object{
         {-w / 2, -h / 2, 0}, {w / 2, -h / 2, 0}, {w / 2, h / 2, 0}, {-w / 2, h / 2, 0}};
-    const cv::Matx33d k(cam.fx, 0, cam.cx, 0, cam.fy, cam.cy, 0, 0, 1);
+    const cv::Matx33d k = CameraMatrix(cam);
     std::vector<cv::Point2d> image;
     cv::projectPoints(object, rvec, tvec, k, cv::noArray(), image);
     Quad q;
@@ -96,7 +96,7 @@ TEST(PoseSolverTest, RecoversATiltedTarget) {
 
 TEST(PoseSolverTest, DefaultFocalGivesASixtyDegreeView) {
     const CameraModel cam = PinholeCamera(640, 480, 60);
-    EXPECT_NEAR(2 * std::atan(320 / cam.fx) * 180 / CV_PI, 60, 1e-9);
+    EXPECT_NEAR(2 * std::atan(320 / cam.fx) * 180 / CV_PI, 60, 1e-5);
     EXPECT_DOUBLE_EQ(PinholeCamera(640, 480, 60, 800).fy, 800);
 }
 
