@@ -323,16 +323,11 @@ FootagePath StopsAndStarts() {
     p.smooth = true;
     p.jpegQuality = 85;
     p.targets = {Cover("cover", 1, 0, 0)};
-    p.keyframes = {Key(0, {-0.4, 0, 0.3}, {-0.4, 0, 0}),
-                   Key(1.0, {-0.4, 0, 0.3}, {-0.4, 0, 0}),
-                   Key(1.5, {0, 0, 0.3}, {0, 0, 0}),
-                   Key(3.5, {0, 0, 0.3}, {0, 0, 0}),
-                   Key(4.0, {0.04, 0.02, 0.27}, {0, 0, 0}),
-                   Key(5.5, {0.04, 0.02, 0.27}, {0, 0, 0}),
-                   Key(5.8, {0, -0.02, 0.3}, {0, 0, 0}),
-                   Key(7.5, {0, -0.02, 0.3}, {0, 0, 0}),
-                   Key(8.5, {0.01, -0.02, 0.3}, {0, 0, 0}),
-                   Key(10, {0.01, -0.02, 0.3}, {0, 0, 0})};
+    p.keyframes = {Key(0, {-0.4, 0, 0.3}, {-0.4, 0, 0}),    Key(1.0, {-0.4, 0, 0.3}, {-0.4, 0, 0}),
+                   Key(1.5, {0, 0, 0.3}, {0, 0, 0}),        Key(3.5, {0, 0, 0.3}, {0, 0, 0}),
+                   Key(4.0, {0.04, 0.02, 0.27}, {0, 0, 0}), Key(5.5, {0.04, 0.02, 0.27}, {0, 0, 0}),
+                   Key(5.8, {0, -0.02, 0.3}, {0, 0, 0}),    Key(7.5, {0, -0.02, 0.3}, {0, 0, 0}),
+                   Key(8.5, {0.01, -0.02, 0.3}, {0, 0, 0}), Key(10, {0.01, -0.02, 0.3}, {0, 0, 0})};
     for (FootageKey& k : p.keyframes) {
         k.noise = 3;
         k.blur = 0.4;
@@ -564,7 +559,8 @@ void BM_PhotoRecognition(benchmark::State& state) {
     const int count = env != nullptr ? std::max(8, std::atoi(env)) : 400;
     PhotoSet set;
     std::string error;
-    if (!MakePhotoSet("/usr/share/doc/opencv-doc/examples/data", count, 17, set, error)) {
+    if (!MakePhotoSet("/usr/share/doc/opencv-doc/examples/data", count, 17, set, error,
+                      "/usr/share/backgrounds/gnome")) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -597,6 +593,7 @@ void BM_PhotoRecognition(benchmark::State& state) {
     state.counters["detected_pct"] = 100 * scores[0].Group("all").Rate();
     state.counters["tilt45_60_pct"] = 100 * scores[0].Group("tilt 45-60").Rate();
     state.counters["clutter_pct"] = 100 * scores[0].Group("clutter").Rate();
+    state.counters["pattern_pct"] = 100 * scores[0].Group("pattern").Rate();
     state.counters["corner_err_px"] = scores[0].medianCornerError;
     state.counters["false_reports"] = scores[0].falseReports;
 }

@@ -23,6 +23,10 @@ const char* const kBackgrounds[] = {
     "stuff.jpg",        "basketball1.png",  "aloeL.jpg", "board.jpg",     "licenseplate_motion.jpg",
     "rubberwhale1.png", "box_in_scene.png", "cards.png", "pca_test1.jpg", "ela_original.jpg"};
 const char* const kStrangers[] = {"orange.jpg", "chicky_512.png", "graf1.png", "pic3.png"};
+// Desktop backgrounds (gnome-backgrounds) that repeat one motif, as tablecloths and tiles do.
+const char* const kPatterns[] = {"grid-l.webp",    "grid-d.webp",     "truchet-l.webp",
+                                 "truchet-d.webp", "licorice-l.webp", "licorice-d.webp",
+                                 "wood-l.webp",    "wood-d.webp"};
 
 const cv::Size kFrame{640, 480};
 constexpr double kFocal = 554.2562584220407; // 60 degrees across 640 pixels
@@ -147,15 +151,20 @@ void Degrade(cv::Mat& frame, cv::RNG& rng) {
     frame = cv::imdecode(bytes, cv::IMREAD_COLOR);
 }
 
+// Over `patterns` when given, else over a photo or a plain table.
 PhotoFrame Compose(const PhotoSet& set, const std::vector<cv::Mat>& backgrounds,
-                   const std::vector<cv::Mat>& strangers, int index, cv::RNG& rng) {
+                   const std::vector<cv::Mat>& strangers, const std::vector<cv::Mat>& patterns,
+                   int index, cv::RNG& rng) {
     PhotoFrame f;
     const cv::Size big = kFrame * 2;
-    f.clutter = rng.uniform(0.0, 1.0) < 0.6;
-    cv::Mat canvas =
-        f.clutter
-            ? CoverCrop(backgrounds[rng.uniform(0, static_cast<int>(backgrounds.size()))], big, rng)
-            : PlainTable(big, rng);
+    f.pattern = !patterns.empty();
+    f.clutter = !f.pattern && rng.uniform(0.0, 1.0) < 0.6;
+    const auto any = [&rng](const std::vector<cv::Mat>& v) {
+        return v[rng.uniform(0, static_cast<int>(v.size()))];
+    };
+    cv::Mat canvas = f.pattern   ? CoverCrop(any(patterns), big, rng)
+                     : f.clutter ? CoverCrop(any(backgrounds), big, rng)
+                                 : PlainTable(big, rng);
     const bool negative = index % 8 == 7;
     const bool stranger = negative && !strangers.empty() && rng.uniform(0, 2) == 0;
     cv::Mat page;
@@ -223,6 +232,18 @@ bool ReadAll(const fs::path& dir, const auto& names, std::vector<cv::Mat>& out,
     return !out.empty();
 }
 
+// WebP, which the tracker's own reader does not take: these are backgrounds, never targets.
+std::vector<cv::Mat> ReadPatterns(const fs::path& dir) {
+    std::vector<cv::Mat> out;
+    for (const char* name : kPatterns) {
+        cv::Mat image = cv::imread((dir / name).string(), cv::IMREAD_COLOR);
+        if (!image.empty()) {
+            out.push_back(image);
+        }
+    }
+    return out;
+}
+
 double MeanCornerError(const std::array<cv::Point2f, 4>& a, const std::array<cv::Point2f, 4>& b) {
     double sum = 0;
     for (int i = 0; i < 4; ++i) {
@@ -240,7 +261,7 @@ std::string TiltGroup(double tilt) {
 } // namespace
 
 bool MakePhotoSet(const fs::path& dataDir, int count, unsigned seed, PhotoSet& set,
-                  std::string& error) {
+                  std::string& error, const fs::path& patternDir) {
     set = PhotoSet{};
     std::vector<cv::Mat> backgrounds;
     std::vector<cv::Mat> strangers;
@@ -252,7 +273,16 @@ bool MakePhotoSet(const fs::path& dataDir, int count, unsigned seed, PhotoSet& s
     error.clear();
     cv::RNG rng(seed);
     for (int i = 0; i < count; ++i) {
-        set.frames.push_back(Compose(set, backgrounds, strangers, i, rng));
+        set.frames.push_back(Compose(set, backgrounds, strangers, {}, i, rng));
+    }
+    // Their own generator, so the frames above stay the same with or without them.
+    const std::vector<cv::Mat> patterns =
+        patternDir.empty() ? std::vector<cv::Mat>{} : ReadPatterns(patternDir);
+    if (!patterns.empty()) {
+        cv::RNG patternRng(seed + 1);
+        for (int i = 0; i < count / 4; ++i) {
+            set.frames.push_back(Compose(set, backgrounds, strangers, patterns, i, patternRng));
+        }
     }
     return true;
 }
@@ -370,7 +400,7 @@ const PhotoGroup& PhotoScore::Group(const std::string& name) const {
 PhotoScore ScorePhotos(const PhotoSet& set, const PhotoDetector& detector) {
     PhotoScore score;
     for (const char* name : {"all", "tilt 0-15", "tilt 15-30", "tilt 30-45", "tilt 45-60", "small",
-                             "clutter", "plain", "hand"}) {
+                             "clutter", "pattern", "plain", "hand"}) {
         score.groups.push_back({name});
     }
     const auto add = [&](const std::string& name, bool ok) {
@@ -400,7 +430,7 @@ PhotoScore ScorePhotos(const PhotoSet& set, const PhotoDetector& detector) {
         if (f.widthShare < 0.3) {
             add("small", right);
         }
-        add(f.clutter ? "clutter" : "plain", right);
+        add(f.pattern ? "pattern" : f.clutter ? "clutter" : "plain", right);
         if (f.hand) {
             add("hand", right);
         }

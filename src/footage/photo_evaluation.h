@@ -24,6 +24,7 @@ struct PhotoFrame {
     double tilt = 0;       // degrees between the page's normal and the view axis
     double widthShare = 0; // the page's width over the frame's width
     bool clutter = false;  // a photo behind the page instead of a plain table
+    bool pattern = false;  // a repeated motif behind the page (tiles, dots, stripes)
     bool hand = false;     // a hand over about a quarter of the page
 };
 
@@ -34,10 +35,12 @@ struct PhotoSet {
 };
 
 // Composes `count` frames from the photos in `dataDir` (OpenCV's sample data); about one frame
-// in eight has no known page (a background alone or a stranger's photo). False when the photos
+// in eight has no known page (a background alone or a stranger's photo). With `patternDir`
+// (gnome-backgrounds' folder) a quarter as many frames more show the pages over repeated
+// motifs; without it, or when its images are missing, the set is the same. False when the photos
 // are missing.
 bool MakePhotoSet(const std::filesystem::path& dataDir, int count, unsigned seed, PhotoSet& set,
-                  std::string& error);
+                  std::string& error, const std::filesystem::path& patternDir = {});
 
 struct PhotoAnswer {
     int target = -1;
@@ -58,7 +61,8 @@ struct PhotoGroup {
 };
 
 struct PhotoScore {
-    std::vector<PhotoGroup> groups; // "all", tilt bins, "small", "clutter", "plain", "hand"
+    std::vector<PhotoGroup>
+        groups; // "all", tilt bins, "small", "clutter", "pattern", "plain", "hand"
     int falseReports = 0;
     double medianCornerError = 0;
     const PhotoGroup& Group(const std::string& name) const;
