@@ -10,7 +10,7 @@ namespace {
 constexpr double kScaleStep = 1.44;
 constexpr int kMinScaledSide = 80;
 constexpr int kMaxScales = 6;
-constexpr int kFrameGrid = 8;
+constexpr int kFrameGrid = 12;
 
 cv::Ptr<cv::ORB> MakeOrb(int features, int levels, int fastThreshold) {
     return cv::ORB::create(features, 1.2f, levels, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31,
@@ -156,11 +156,12 @@ FeatureSet ExtractTargetFeatures(const cv::Mat& gray, int perScale) {
     return out;
 }
 
-// Three levels: the target features already span a wide range of scales. Three times the
-// features are detected, then thinned evenly over the frame, so that a busy background cannot
-// take them all.
+// Two levels: the target features already span a wide range of scales, and features the
+// coarser frame levels would take are better spent at full resolution, where a small page has
+// any. Three times the features are detected, then thinned evenly over a fine grid of the
+// frame, so that a busy background cannot take them all.
 FrameFeatureExtractor::FrameFeatureExtractor(int features)
-    : orb_(MakeOrb(features * 3, 3, 12)), features_(features) {}
+    : orb_(MakeOrb(features * 3, 2, 12)), features_(features) {}
 
 void FrameFeatureExtractor::Extract(const cv::Mat& gray, const cv::Mat& mask, FeatureSet& out) {
     out.keypoints.clear();
