@@ -238,7 +238,7 @@ FootagePath QualityFootage() {
     p.targets = {Cover("a", 1, -0.1, 0), Cover("b", 2, 0.1, 0.02), Cover("c", 3, 0.02, -0.25),
                  Cover("stranger", 70, -0.3, -0.2), Cover("page", 71, 0.32, -0.22)};
     p.targets[4].kind = "page";
-    p.keyframes = {Key(0, {-0.4, 0, 0.3}, {-0.4, 0, 0}),
+    p.keyframes = {Key(0, {-0.1, 0, 0.3}, {-0.1, 0, 0}),
                    Key(6, {-0.1, 0, 0.3}, {-0.1, 0, 0}),
                    Key(10, {-0.08, 0.02, 0.26}, {-0.1, 0, 0}, 12),
                    Key(14, {0, 0, 0.42}, {0, 0, 0}),
