@@ -4,6 +4,7 @@
 #include "footage/footage_writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -37,8 +38,11 @@ bool ParseFrames(const std::string& text, int& frames) {
     try {
         std::size_t used = 0;
         const double d = std::stod(text, &used);
+        if (used != text.size() || !(std::abs(d) < 1e9)) {
+            return false;
+        }
         frames = static_cast<int>(d);
-        return used == text.size();
+        return true;
     } catch (const std::exception&) {
         return false;
     }
