@@ -25,6 +25,13 @@ using Clock = std::chrono::steady_clock;
 
 enum class CatalogState { Unfetched, Fetching, Ready, Failed };
 
+namespace fs = std::filesystem;
+
+std::string CatalogCapText() {
+    return "the catalogue is larger than the cap of " + std::to_string(kMaxCatalogBytes >> 20) +
+           " MB (" + std::to_string(kMaxCatalogBytes) + " bytes)";
+}
+
 constexpr auto kIdleWait = std::chrono::milliseconds(50);
 constexpr auto kPausedWait = std::chrono::milliseconds(1);
 
@@ -180,7 +187,10 @@ void ContentClient::Impl::EnsureCatalog() {
     if (auto path = PathFromFileUrl(catalogUrl)) {
         work->Post([this, path = *path] {
             CatalogFetch fetch;
-            if (!ReadWholeFile(path, fetch.text, kMaxCatalogBytes)) {
+            std::error_code error;
+            if (fs::file_size(path, error) > kMaxCatalogBytes && !error) {
+                fetch.error = CatalogCapText();
+            } else if (!ReadWholeFile(path, fetch.text, kMaxCatalogBytes)) {
                 fetch.error = "cannot read " + path.string() + " as a regular file";
             }
             DecideOnWorker(std::move(fetch));
@@ -232,14 +242,12 @@ void ContentClient::Impl::FetchCatalogOverHttp() {
     events.onEnd = [this](const HttpEnd& end) {
         catalogTransfer = 0;
         CatalogFetch fetch;
-        if (end.ok) {
+        if (catalogTooLarge) { // an abort in the last block can still end as a success
+            fetch.error = CatalogCapText();
+        } else if (end.ok) {
             fetch.text = std::move(fetched);
             fetch.notModified = notModified;
             fetch.etag = fetchedEtag;
-        } else if (catalogTooLarge) {
-            fetch.error = "the catalogue is larger than the cap of " +
-                          std::to_string(kMaxCatalogBytes >> 20) + " MB (" +
-                          std::to_string(kMaxCatalogBytes) + " bytes)";
         } else {
             fetch.error = end.error;
         }

@@ -722,7 +722,8 @@ void PackageDownload::Admit(const fs::path& archive, bool archiveIsPartial,
     std::optional<PackageManifest> manifest;
     if (unpacked->noSpace) {
         RemoveQuietly(temporary);
-        FailOnWorker(NoSpaceText(entry.size, layout.root), false);
+        outOfSpace = true;
+        FailOnWorker(unpacked->error, false);
         return;
     }
     if (!unpacked->ok) {
@@ -778,6 +779,10 @@ DownloadOutcome PackageDownload::FailureOutcome(const std::string& error, bool k
         std::error_code ignored;
         fs::remove(context.layout.Partial(entry.sha256), ignored);
         fs::remove(context.layout.PartialInfo(entry.sha256), ignored);
+    }
+    if (sink->noSpace || outOfSpace) {
+        // Counted once this package's own leftovers are gone.
+        return {false, NoSpaceText(entry.size, context.layout.root), {}, {}};
     }
     return {false, error, {}, {}};
 }

@@ -92,6 +92,7 @@ private:
     std::atomic<size_t> queuedBytes{0};
     CacheLock lock; // worker only: held from the first look at the cache to completion
     bool waitTraced = false;
+    bool outOfSpace = false; // worker only: the unpacked copy did not fit
     Clock::time_point deadline = Clock::time_point::max();
     std::mt19937 jitter;
     // Network thread only.
