@@ -188,7 +188,9 @@ void ContentClient::Impl::EnsureCatalog() {
         work->Post([this, path = *path] {
             CatalogFetch fetch;
             std::error_code error;
-            if (fs::file_size(path, error) > kMaxCatalogBytes && !error) {
+            if (!fs::exists(path, error)) {
+                fetch.error = path.string() + " does not exist";
+            } else if (fs::file_size(path, error) > kMaxCatalogBytes && !error) {
                 fetch.error = CatalogCapText();
             } else if (!ReadWholeFile(path, fetch.text, kMaxCatalogBytes)) {
                 fetch.error = "cannot read " + path.string() + " as a regular file";

@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <thread>
 
 namespace folio::window {
 
@@ -45,6 +46,7 @@ options:
                      target's own image is drawn at its pose
   --size WxH         window size in pixels (default 1280x720); the window can be resized
   --screenshot FILE  where F12 writes the picture shown (PNG)
+  --fps N            frames a second at most (default: the display's refresh rate)
   --until T          quit after T seconds
   --watch            reload the open scenes when a file of the book changes, keeping the
                      window, the found targets and the camera; a book that no longer checks
@@ -67,6 +69,7 @@ struct PlayOptions {
     int width = 1280, height = 720;
     std::string screenshot;
     bool watch = false;
+    int fps = 0; // 0: the display's rate
 };
 
 bool ParseSize(const std::string& v, int& w, int& h) {
@@ -88,7 +91,7 @@ bool ParseOptions(const std::vector<std::string>& args, PlayOptions& o, std::str
     std::vector<std::string> rest;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--size" || a == "--screenshot") {
+        if (a == "--size" || a == "--screenshot" || a == "--fps") {
             if (i + 1 >= args.size()) {
                 error = a + " needs a value";
                 return false;
@@ -96,7 +99,15 @@ bool ParseOptions(const std::vector<std::string>& args, PlayOptions& o, std::str
             const std::string& v = args[++i];
             if (a == "--screenshot")
                 o.screenshot = v;
-            else if (!ParseSize(v, o.width, o.height)) {
+            else if (a == "--fps") {
+                char* end = nullptr;
+                long fps = std::strtol(v.c_str(), &end, 10);
+                if (v.empty() || *end != '\0' || fps < 1 || fps > 1000) {
+                    error = "bad value for --fps: " + v + " (expected 1 to 1000)";
+                    return false;
+                }
+                o.fps = static_cast<int>(fps);
+            } else if (!ParseSize(v, o.width, o.height)) {
                 error = "bad value for --size: " + v + " (expected WxH, e.g. 1280x720)";
                 return false;
             }
@@ -185,12 +196,19 @@ private:
         std::function<void(const std::string&)> remoteTrace;
         if (options.run.trace.remote)
             remoteTrace = [this](const std::string& line) { tracer.Note("remote", line); };
-        auto report = [](const std::string& line) { std::cerr << line << '\n'; };
+        // What a failed look-up or load says is shown in the window too, where the reader is.
+        auto report = [this](const std::string& line) {
+            std::cerr << line << '\n';
+            remoteReport += line + '\n';
+            if (renderer)
+                ShowErrors(remoteReport);
+        };
         remote = app::CreateRemoteContent(*book, options.run, *world, remoteTrace, report, error);
         if (error.empty())
-            camera =
-                app::CreateCameraFeed(*book, options.run, *world, error,
-                                      [this](const tracking::Frame& f) { background.Show(f); });
+            camera = app::CreateCameraFeed(
+                *book, options.run, *world, error,
+                [this](const tracking::Frame& f) { background.Show(f); },
+                [this] { background.fit = true; });
         if (error.empty() && !MakeRenderer(window.Width(), window.Height(), error))
             error = "cannot draw: " + error;
         if (!error.empty()) {
@@ -299,6 +317,7 @@ private:
                         << error << '\n';
                     return false;
                 }
+                background.Reshow();
                 break;
             }
             case InputEvent::KeyDown:
@@ -322,7 +341,14 @@ private:
     void Loop() {
         using Clock = std::chrono::steady_clock;
         auto start = Clock::now(), last = start;
+        // The software presenter has no vsync: frames are paced to the display's rate instead.
+        int fps = options.fps > 0 ? options.fps : window.RefreshRate();
+        auto period =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        auto due = start;
         while (PollWindow()) {
+            std::this_thread::sleep_until(due);
+            due = std::max(due + period, Clock::now());
             auto now = Clock::now();
             if (options.watch)
                 Watch(now);
@@ -488,6 +514,7 @@ private:
     std::vector<std::pair<std::string, std::optional<TargetPose>>> foundTargets;
     bool refindTargets = false;
     ui::TextImage errorText;
+    std::string remoteReport;
     std::unique_ptr<RemoteContent> remote;
     std::function<void()> camera;
     std::unique_ptr<World> world;

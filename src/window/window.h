@@ -32,6 +32,8 @@ public:
     // False with `error` set when there is no display or SDL cannot make a window.
     bool Open(const std::string& title, int width, int height, std::string& error);
     void SetTitle(const std::string& title);
+    // The display's refresh rate in Hz, 60 when it does not say.
+    int RefreshRate() const;
     // Shows a frame of width × height RGBA8 pixels, rows top first, scaled to the window.
     void Present(const uint8_t* rgba, int width, int height);
     // The next pending event; false when there is none.
