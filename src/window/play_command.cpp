@@ -370,11 +370,31 @@ private:
             if (screenshotWanted)
                 Screenshot();
             window.Present(frame.data(), renderer->Width(), renderer->Height());
+            AfterPresent();
             double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
             if (world->App().QuitRequested() || sceneError ||
                 (options.run.until && elapsed >= *options.run.until))
                 break;
         }
+    }
+
+    // What is said about a frame is said once it is on screen, so a watcher can wait for it.
+    void AfterPresent() {
+        if (!shownOnce) {
+            shownOnce = true;
+            out << "folio play: showing " << book->name << '\n';
+        }
+        if (!reloadNames.empty()) {
+            bool done = std::all_of(reloadOps.begin(), reloadOps.end(),
+                                    [](const auto& op) { return !op || op->isDone; });
+            // One frame more: the reloaded scenes' targets are found again in the next one.
+            if (done && ++framesSinceReload >= 2) {
+                out << "folio play: reloaded " << reloadNames << '\n';
+                reloadNames.clear();
+                reloadOps.clear();
+            }
+        }
+        out.flush(); // the trace of this frame, for whoever reads it now
     }
 
     void Watch(std::chrono::steady_clock::time_point now) {
@@ -416,13 +436,17 @@ private:
         scene_data::RegisterScenes(*world, *liveBook);
         renderer->ReloadBookFiles(); // an edited picture or model shows too
         std::string names;
+        reloadOps.clear();
         for (size_t i = 0; i < reopen.size(); ++i) {
             auto mode = i == 0 ? LoadSceneMode::Single : LoadSceneMode::Additive;
-            if (auto op = world->SceneLoader().LoadSceneAsync(reopen[i], mode))
+            if (auto op = world->SceneLoader().LoadSceneAsync(reopen[i], mode)) {
                 op->allowSceneActivation = true;
+                reloadOps.push_back(op);
+            }
             names += (i ? ", " : "") + reopen[i];
         }
-        out << "folio play: reloaded " << (names.empty() ? "the book" : names) << std::endl;
+        reloadNames = names.empty() ? "the book" : names;
+        framesSinceReload = 0;
     }
 
     // The rebuilt scenes' targets are found again where the old ones were, as a camera would.
@@ -515,6 +539,11 @@ private:
     bool refindTargets = false;
     ui::TextImage errorText;
     std::string remoteReport;
+    bool shownOnce = false;
+    // A reload is announced once its scenes are drawn.
+    std::string reloadNames;
+    std::vector<std::shared_ptr<SceneLoadOperation>> reloadOps;
+    int framesSinceReload = 0;
     std::unique_ptr<RemoteContent> remote;
     std::function<void()> camera;
     std::unique_ptr<World> world;
