@@ -331,6 +331,7 @@ void ContentClient::Impl::FinishUpdate() {
     if (!updateError.empty()) {
         CatalogDecision kept;
         kept.catalog = std::move(decision.previous);
+        kept.expired = kept.catalog->expiresAt && *kept.catalog->expiresAt <= std::time(nullptr);
         kept.note = "keeping catalogue version " + std::to_string(kept.catalog->version) +
                     " and its packages: version " + std::to_string(decision.catalog->version) +
                     " cannot be stored (" + updateError + ")";
@@ -352,6 +353,7 @@ void ContentClient::Impl::StoreOnWorker(CatalogDecision decision) {
     if (!error.empty() && decision.previous) {
         CatalogDecision kept;
         kept.catalog = std::move(decision.previous);
+        kept.expired = kept.catalog->expiresAt && *kept.catalog->expiresAt <= std::time(nullptr);
         kept.note =
             "keeping catalogue version " + std::to_string(kept.catalog->version) + ": " + error;
         decision = std::move(kept);
