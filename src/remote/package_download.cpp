@@ -676,6 +676,10 @@ bool PackageDownload::UnpackCached() {
     for (size_t size = 1; next(&ignored, &size) && size > 0;) {
     }
     close(fd);
+    if (context.stopping->load()) {
+        RemoveQuietly(temporary); // shutting down: the archive is not judged by a cut-off unpack
+        return true;
+    }
     std::string digest = hash.HexDigest();
     if (readFailed || digest != entry.sha256) {
         Trace("the cached package " + archive.string() + " does not match its name (" +

@@ -30,24 +30,25 @@ sed -i "s|\"catalog\": \"content/catalog.json\"|\"catalog\": \"${url%/}/catalog.
 sha=$(sed -n 's/.*"sha256": *"\([0-9a-f]\{64\}\)".*/\1/p' "$book/content/catalog.json")
 [ -n "$sha" ] || { echo "no sha256 in the packed catalogue"; exit 1; }
 
-waited=0
+size=$(sed -n 's/.*"size": *\([0-9]*\).*/\1/p' "$book/content/catalog.json")
+waited=0 resumed=0 cut_at=0
 # round NAME READERS KILL_FIRST
 round() {
     local name=$1 count=$2 kill_first=$3 cache=$work/cache-$1 status i
     readers=()
     for ((i = 0; i < count; i++)); do
         "$folio" run "$book" --script "$script" --dt 0.1 --cache "$cache" --trace remote \
-            --throttle 3000000 >"$work/$name-$i.log" 2>&1 &
+            --throttle 2000000 >"$work/$name-$i.log" 2>&1 &
         readers+=($!)
         if [ "$i" -eq 0 ] && [ "$kill_first" = kill ]; then
             # Killed once part of the package is on disk, holding the package's lock.
-            for _ in $(seq 200); do
-                [ -s "$cache/partial/$sha.part" ] && break
+            for _ in $(seq 500); do
+                [ "$(stat -c %s "$cache/partial/$sha.part" 2>/dev/null || echo 0)" -gt 100000 ] && break
                 sleep 0.02
             done
-            sleep 0.2
             kill -9 "${readers[0]}"
             wait "${readers[0]}" 2>/dev/null || true
+            cut_at=$(stat -c %s "$cache/partial/$sha.part" 2>/dev/null || echo 0)
         else
             sleep 0.15
         fi
@@ -73,11 +74,14 @@ round() {
     if [ -n "$(ls -A "$cache/partial" 2>/dev/null)" ]; then
         echo "round $name: partial files left"; ls -la "$cache/partial"; exit 1
     fi
-    if ls -A "$cache/unpacked" | grep -q '^\.tmp-'; then
+    if [ -n "$(find "$cache/unpacked" -maxdepth 1 -name '.tmp-*')" ]; then
         echo "round $name: temporary folders left"; ls -la "$cache/unpacked"; exit 1
     fi
-    if [ "$kill_first" = kill ] && ! cat "$work/$name"-*.log | grep -qF "resuming MainScene at byte"; then
-        echo "round $name: no reader took over the killed reader's partial file"; exit 1
+    # On a busy machine the kill may come after the whole package arrived: nothing to resume.
+    if [ "$kill_first" = kill ] && [ "$cut_at" -gt 0 ] && [ "$cut_at" -lt "$size" ]; then
+        grep -qF "resuming MainScene at byte $cut_at" "$work/$name"-*.log ||
+            { echo "round $name: no reader took over the partial file cut at $cut_at bytes"; exit 1; }
+        resumed=$((resumed + 1))
     fi
     echo "round $name: $count readers, one verified package"
 }
@@ -88,5 +92,7 @@ round three-a 3 no
 round three-b 3 no
 round killed-two 3 kill
 round killed-three 4 kill
+round killed-again 3 kill
 [ "$waited" -gt 0 ] || { echo "no reader ever waited for another: the rounds did not overlap"; exit 1; }
-echo "readers that waited for another's lock: $waited"
+[ "$resumed" -gt 0 ] || { echo "no killed reader left a partial file to take over"; exit 1; }
+echo "readers that waited for another's lock: $waited; partial files taken over: $resumed"
