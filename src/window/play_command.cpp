@@ -60,6 +60,7 @@ options:
 keys:
 )";
 
+constexpr double kIdlePeriod = 0.1;    // seconds between frames while nothing changes
 constexpr double kMaxFrameTime = 0.25; // a stall (a dragged window) is not a jump in book time
 // An editor saves in several steps; the book is read once they are over.
 constexpr std::chrono::milliseconds kSettleTime{200};
@@ -310,6 +311,10 @@ private:
             switch (e.kind) {
             case InputEvent::Quit:
                 return false;
+            case InputEvent::Exposed:
+                presented.clear(); // the window lost its picture: show it again
+                unchangedFrames = 0;
+                break;
             case InputEvent::Resized: {
                 std::string error;
                 if (!MakeRenderer(e.width, e.height, error)) {
@@ -347,7 +352,14 @@ private:
             std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
         auto due = start;
         while (PollWindow()) {
-            std::this_thread::sleep_until(due);
+            // A picture that has not changed for half a second is checked only a few times a
+            // second, and at once when the player does something.
+            if (unchangedFrames >= fps / 2 && pending.empty()) {
+                window.WaitForEvent(kIdlePeriod);
+                due = Clock::now();
+            } else {
+                std::this_thread::sleep_until(due);
+            }
             due = std::max(due + period, Clock::now());
             auto now = Clock::now();
             if (options.watch)
@@ -369,7 +381,14 @@ private:
                 DrawOverlay(errorText, frame, renderer->Width(), renderer->Height(), true, true);
             if (screenshotWanted)
                 Screenshot();
-            window.Present(frame.data(), renderer->Width(), renderer->Height());
+            // An unchanged picture is not sent to the display again.
+            if (frame != presented) {
+                window.Present(frame.data(), renderer->Width(), renderer->Height());
+                presented = frame;
+                unchangedFrames = 0;
+            } else if (pending.empty()) {
+                ++unchangedFrames;
+            }
             AfterPresent();
             double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
             if (world->App().QuitRequested() || sceneError ||
@@ -556,6 +575,8 @@ private:
     std::unique_ptr<KeyInputs> keys;
     std::vector<InputEvent> pending;
     std::vector<uint8_t> frame;
+    std::vector<uint8_t> presented; // the picture the window shows
+    int unchangedFrames = 0;
     ui::TextImage overlayText;
     double frameMs = 0;
     bool overlay = false;

@@ -106,6 +106,10 @@ void Window::Present(const uint8_t* rgba, int w, int h) {
     SDL_RenderPresent(sdl->renderer);
 }
 
+void Window::WaitForEvent(double seconds) {
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(seconds * 1000)); // leaves the event queued
+}
+
 bool Window::Poll(InputEvent& e) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
@@ -115,6 +119,10 @@ bool Window::Poll(InputEvent& e) {
             e.kind = InputEvent::Quit;
             return true;
         case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                e.kind = InputEvent::Exposed;
+                return true;
+            }
             if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 SDL_GetWindowSize(sdl->window, &width, &height);
                 e.kind = InputEvent::Resized;

@@ -10,7 +10,7 @@
 namespace folio::window {
 
 struct InputEvent {
-    enum Kind { None, Quit, Resized, PointerDown, PointerUp, KeyDown, KeyUp } kind = None;
+    enum Kind { None, Quit, Resized, Exposed, PointerDown, PointerUp, KeyDown, KeyUp } kind = None;
     float x = 0, y = 0; // pointer: window pixels from the top-left corner
     int width = 0, height = 0;
     int key = 0; // SDL keycode: letters and digits as their lower-case ASCII
@@ -38,6 +38,8 @@ public:
     void Present(const uint8_t* rgba, int width, int height);
     // The next pending event; false when there is none.
     bool Poll(InputEvent& e);
+    // Waits until an event is pending or `seconds` pass.
+    void WaitForEvent(double seconds);
     int Width() const { return width; }
     int Height() const { return height; }
 
