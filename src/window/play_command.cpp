@@ -60,6 +60,7 @@ options:
 keys:
 )";
 
+constexpr int kReportLines = 6;        // remote failures shown in the window
 constexpr double kIdlePeriod = 0.1;    // seconds between frames while nothing changes
 constexpr double kMaxFrameTime = 0.25; // a stall (a dragged window) is not a jump in book time
 // An editor saves in several steps; the book is read once they are over.
@@ -201,6 +202,9 @@ private:
         auto report = [this](const std::string& line) {
             std::cerr << line << '\n';
             remoteReport += line + '\n';
+            // The latest few lines: a book that keeps retrying does not fill the window.
+            while (std::count(remoteReport.begin(), remoteReport.end(), '\n') > kReportLines)
+                remoteReport.erase(0, remoteReport.find('\n') + 1);
             if (renderer)
                 ShowErrors(remoteReport);
         };
@@ -354,7 +358,8 @@ private:
         while (PollWindow()) {
             // A picture that has not changed for half a second is checked only a few times a
             // second, and at once when the player does something.
-            if (unchangedFrames >= fps / 2 && pending.empty()) {
+            bool input = !pending.empty();
+            if (unchangedFrames >= fps / 2 && !input) {
                 window.WaitForEvent(kIdlePeriod);
                 due = Clock::now();
             } else {
@@ -386,8 +391,8 @@ private:
                 window.Present(frame.data(), renderer->Width(), renderer->Height());
                 presented = frame;
                 unchangedFrames = 0;
-            } else if (pending.empty()) {
-                ++unchangedFrames;
+            } else {
+                unchangedFrames = input ? 0 : unchangedFrames + 1;
             }
             AfterPresent();
             double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
