@@ -10,7 +10,7 @@ mkdir -p "$work"
 book=$work/book
 cp -r "$source" "$book"
 # Incompressible, so the transfer lasts long enough at the throttle for the readers to overlap.
-head -c $((3 << 20)) /dev/urandom >"$book/content-src/MainScene/pad.bin"
+head -c $((2 << 20)) /dev/urandom >"$book/content-src/MainScene/pad.bin"
 "$folio" pack "$book/content-src" --out "$book/content" --version 1 >/dev/null
 "$folio" serve "$book/content" --port 0 >"$work/serve.log" 2>&1 &
 server=$!
