@@ -14,10 +14,19 @@ namespace folio::app {
 class CameraBackground {
 public:
     render::Renderer* renderer = nullptr; // none: pictures are dropped
+    // A camera's picture fills the frame, cropped; a fitted one (a still picture a maker tries)
+    // is shown whole, with bars where its shape differs from the frame's.
+    bool fit = false;
     void Show(const tracking::Frame& frame);
+    // The last picture again, for a new renderer or a changed `fit`.
+    void Reshow();
 
 private:
-    std::vector<uint8_t> rgba;
+    void Compose();
+
+    std::vector<uint8_t> source; // the last picture as RGBA
+    int sourceWidth = 0, sourceHeight = 0;
+    std::vector<uint8_t> rgba; // what the renderer is given
     render::PixelImage picture;
 };
 

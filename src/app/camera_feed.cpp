@@ -126,14 +126,27 @@ void CameraFeed::InputPhase() {
         return;
     // Every frame of the source up to this world time goes through the tracker, in order.
     const std::vector<tracking::TargetReport>* last = nullptr;
+    if (still) {
+        if (allowed)
+            Apply(tracker.ProcessFrame(frame, world.Time()));
+        return;
+    }
     for (;;) {
         if (!havePending) {
             if (!source->Next(frame, nextTime)) {
+                if (framesRead == 1 && onStill && !source->IsLive()) {
+                    still = true;
+                    onStill();
+                    if (onPicture)
+                        onPicture(frame);
+                    break;
+                }
                 ended = true;
                 LoseAll();
                 world.SetTrackedCamera(std::nullopt);
                 return;
             }
+            ++framesRead;
             havePending = true;
             if (source->IsLive())
                 nextTime = world.Time();

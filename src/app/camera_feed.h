@@ -31,6 +31,9 @@ public:
     const std::string& OpenError() const { return openError; }
     // Every camera picture the tracker is given, as it is given (the renderer's background).
     std::function<void(const tracking::Frame&)> onPicture;
+    // Set: a file of one picture is a still camera, given to the tracker again every frame
+    // (called once, when the source turns out to be one, before the picture is shown again).
+    std::function<void()> onStill;
 
 private:
     struct Watched {
@@ -54,6 +57,8 @@ private:
     double nextTime = 0;
     bool havePending = false;
     bool ended = false;
+    bool still = false;
+    int framesRead = 0;
     bool wasAllowed = true;
 };
 

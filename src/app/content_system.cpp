@@ -84,6 +84,17 @@ void ContentSystem::Finish(const Load& load) {
 }
 
 void ContentSystem::ActivateScene(const LoadedScene& scene) {
+    // A book that wires a load to an event that fires again stacks copies of the scene.
+    if (scene.mode == LoadSceneMode::Additive && !warnedTwice.count(scene.name)) {
+        for (auto& open : world.Scenes())
+            if (open->Name() == scene.name) {
+                warnedTwice.insert(scene.name);
+                world.Log().Write("Warning: " + scene.name +
+                                  " is loaded additively while it is already loaded; each such "
+                                  "load adds another copy of the scene");
+                break;
+            }
+    }
     world.SceneLoader().ActivateScene(scene.name, scene.builder, scene.mode);
 }
 

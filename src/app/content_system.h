@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ private:
     // Readers of loaded packages: they hold the package's shared assets while its scene may be
     // built.
     std::vector<std::shared_ptr<scene_data::BookReader>> readers;
+    // Scenes already warned about being loaded additively on top of themselves.
+    std::set<std::string> warnedTwice;
 };
 
 } // namespace folio::app

@@ -36,7 +36,8 @@ std::unique_ptr<RemoteContent> CreateRemoteContent(const scene_data::Book& book,
 
 std::function<void()> CreateCameraFeed(const scene_data::Book&, const RunOptions& options,
                                        World& world, std::string& error,
-                                       std::function<void(const tracking::Frame&)> onPicture) {
+                                       std::function<void(const tracking::Frame&)> onPicture,
+                                       std::function<void()> onStill) {
     if (options.camera.empty()) {
         if (!options.calibration.empty())
             error = "--calibration needs --camera";
@@ -57,6 +58,7 @@ std::function<void()> CreateCameraFeed(const scene_data::Book&, const RunOptions
         return {};
     }
     feed->onPicture = std::move(onPicture);
+    feed->onStill = std::move(onStill);
     return [feed] { feed->InputPhase(); };
 }
 

@@ -44,6 +44,7 @@ std::unique_ptr<RemoteContent> CreateRemoteContent(const scene_data::Book& book,
 // `onPicture` receives every camera picture the tracker sees.
 std::function<void()> CreateCameraFeed(const scene_data::Book& book, const RunOptions& options,
                                        World& world, std::string& error,
-                                       std::function<void(const tracking::Frame&)> onPicture = {});
+                                       std::function<void(const tracking::Frame&)> onPicture = {},
+                                       std::function<void()> onStill = {});
 
 } // namespace folio::app

@@ -68,7 +68,7 @@ std::string MakeParents(const fs::path& root, const std::string& relative) {
 }
 
 std::string CopyEntryData(archive* reader, int fd, const std::string& name, uint64_t& total,
-                          uint64_t maxBytes, const std::atomic<bool>* cancel) {
+                          uint64_t maxBytes, const std::atomic<bool>* cancel, bool& noSpace) {
     std::vector<char> buffer(kBlockSize);
     for (;;) {
         if (cancel != nullptr && cancel->load()) {
@@ -88,6 +88,7 @@ std::string CopyEntryData(archive* reader, int fd, const std::string& name, uint
         for (la_ssize_t done = 0; done < got;) {
             ssize_t wrote = write(fd, buffer.data() + done, static_cast<size_t>(got - done));
             if (wrote < 0) {
+                noSpace = errno == ENOSPC;
                 return name + ": write failed: " + std::strerror(errno);
             }
             done += wrote;
@@ -96,14 +97,17 @@ std::string CopyEntryData(archive* reader, int fd, const std::string& name, uint
 }
 
 std::string ExtractFile(archive* reader, const fs::path& target, const std::string& name,
-                        uint64_t& total, uint64_t maxBytes, const std::atomic<bool>* cancel) {
+                        UnpackResult& result, uint64_t maxBytes, const std::atomic<bool>* cancel) {
     int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
+        result.noSpace = errno == ENOSPC;
         return name + (errno == EEXIST ? ": appears twice in the archive"
                                        : std::string(": cannot create: ") + std::strerror(errno));
     }
-    std::string error = CopyEntryData(reader, fd, name, total, maxBytes, cancel);
+    std::string error =
+        CopyEntryData(reader, fd, name, result.bytes, maxBytes, cancel, result.noSpace);
     if (close(fd) != 0 && error.empty()) {
+        result.noSpace = errno == ENOSPC;
         error = name + ": close failed: " + std::strerror(errno);
     }
     return error;
@@ -139,7 +143,7 @@ std::string ExtractEntry(archive* reader, archive_entry* entry, const fs::path& 
         }
         return error ? *safe + ": " + error.message() : std::string();
     }
-    return ExtractFile(reader, target, *safe, result.bytes, limits.maxBytes, cancel);
+    return ExtractFile(reader, target, *safe, result, limits.maxBytes, cancel);
 }
 
 } // namespace

@@ -18,6 +18,7 @@ struct UnpackResult {
     std::string error;
     uint64_t bytes = 0;
     uint64_t entries = 0;
+    bool noSpace = false; // a write failed because the device is full
 };
 
 // Streams a tar (plain or compressed) or zip archive into `destination`, an existing empty

@@ -1,5 +1,7 @@
 #include "remote/cache_care.h"
 
+#include "remote/cache_lock.h"
+
 #include <algorithm>
 #include <ctime>
 #include <nlohmann/json.hpp>
@@ -67,6 +69,8 @@ void RecordUse(const CacheLayout& layout, const std::string& sha256, const std::
     nlohmann::json record = {{"key", key},
                              {"catalog", catalogUrl},
                              {"lastUsed", static_cast<int64_t>(std::time(nullptr))}};
+    CacheLock index;
+    index.Acquire(layout.IndexLock());
     WriteFileAtomically(layout.PackageRecord(sha256), record.dump());
 }
 
@@ -88,6 +92,10 @@ std::vector<std::string> TrimCache(const CacheLayout& layout, const std::string&
     uint64_t total = 0;
     std::vector<CachedPackage> spare;
     for (auto& package : packages) {
+        CacheLock fetching;
+        if (fetching.TryAcquire(layout.PackageLock(package.sha256)) == CacheLock::Result::Busy) {
+            continue; // another process is fetching or unpacking it right now
+        }
         bool superseded = package.sha256 != activeSha && package.key == key &&
                           package.catalogUrl == catalogUrl && !needed.count(package.sha256);
         if (superseded) {

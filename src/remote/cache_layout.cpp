@@ -10,6 +10,7 @@
 #include <fstream>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace folio::remote {
@@ -52,6 +53,35 @@ fs::path CacheLayout::TemporaryFolder(const std::string& sha256) const {
     return root / "unpacked" /
            (".tmp-" + sha256.substr(0, 16) + "-" + std::to_string(getpid()) + "-" +
             std::to_string(counter++));
+}
+
+fs::path CacheLayout::PackageLock(const std::string& sha256) const {
+    return root / "locks" / (sha256 + ".lock");
+}
+
+fs::path CacheLayout::IndexLock() const {
+    return root / "locks" / "index.lock";
+}
+
+std::optional<uint64_t> FreeBytes(const fs::path& path) {
+    fs::path probe = path;
+    std::error_code error;
+    while (!probe.empty() && !fs::exists(probe, error) && probe != probe.parent_path()) {
+        probe = probe.parent_path();
+    }
+    struct statvfs info {};
+    if (probe.empty() || statvfs(probe.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+}
+
+std::string NoSpaceText(uint64_t neededBytes, const fs::path& where) {
+    auto megabytes = [](uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20); };
+    auto free = FreeBytes(where);
+    return "no space left on the device: the package needs " + megabytes(neededBytes) + " MB, " +
+           (free ? std::to_string(*free >> 20) : std::string("an unknown number of")) +
+           " MB are free";
 }
 
 void SweepAbandonedFolders(const CacheLayout& layout) {

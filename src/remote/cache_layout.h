@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace folio::remote {
@@ -19,9 +21,17 @@ struct CacheLayout {
     std::filesystem::path PartialInfo(const std::string& sha256) const;
     std::filesystem::path Unpacked(const std::string& sha256) const;
     std::filesystem::path TemporaryFolder(const std::string& sha256) const; // unique per call
+    std::filesystem::path PackageLock(const std::string& sha256) const; // held while it is fetched
+    std::filesystem::path IndexLock() const; // held while records, catalogues or eviction change
 };
 
 std::filesystem::path DefaultCacheDir();
+
+// Bytes an unprivileged writer may still put on the file system holding `path` (or its nearest
+// existing parent); nullopt when it cannot be asked.
+std::optional<uint64_t> FreeBytes(const std::filesystem::path& path);
+// "no space left on the device: the package needs N MB, M MB are free"
+std::string NoSpaceText(uint64_t neededBytes, const std::filesystem::path& where);
 
 // Removes temporary unpack folders left by processes that no longer run.
 void SweepAbandonedFolders(const CacheLayout& layout);

@@ -120,6 +120,9 @@ std::string ParseEntry(const std::string& key, const json& value,
     if (size == value.end() || !size->is_number_unsigned()) {
         return where + ".size: missing or not a non-negative integer";
     }
+    if (size->get<uint64_t>() > kMaxCatalogInteger) {
+        return where + ".size: " + std::to_string(size->get<uint64_t>()) + " is beyond 2^53";
+    }
     for (const auto& base : bases) {
         auto resolved = ResolveUrl(base, url->get<std::string>());
         if (!resolved) {
@@ -202,6 +205,10 @@ CatalogParse ParseCatalog(const std::string& text, const std::string& baseUrl) {
     if (auto version = document.find("version"); version != document.end()) {
         if (!version->is_number_unsigned()) {
             return {std::nullopt, "version: not a non-negative integer"};
+        }
+        if (version->get<uint64_t>() > kMaxCatalogInteger) {
+            return {std::nullopt,
+                    "version: " + std::to_string(version->get<uint64_t>()) + " is beyond 2^53"};
         }
         catalog.version = version->get<uint64_t>();
     }

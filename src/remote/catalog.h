@@ -8,6 +8,9 @@
 
 namespace folio::remote {
 
+// The largest version and size a catalogue may give: every JSON reader holds integers up to
+// 2^53 exactly, and a larger one could lock a book out or ask for an endless download.
+inline constexpr uint64_t kMaxCatalogInteger = 1ull << 53;
 inline constexpr const char* kCatalogFormat = "folio-catalog/1";
 // A catalogue is flat; deeper nesting is refused before parsing (writing it back out recurses).
 inline constexpr int kMaxCatalogDepth = 32;

@@ -9,6 +9,20 @@ bool Expired(const Catalog& catalog, int64_t now) {
     return catalog.expiresAt && *catalog.expiresAt <= now;
 }
 
+CatalogDecision Refusal(std::string error) {
+    CatalogDecision decision;
+    decision.error = std::move(error);
+    return decision;
+}
+
+CatalogDecision Use(std::optional<Catalog> catalog, bool expired, std::string note) {
+    CatalogDecision decision;
+    decision.catalog = std::move(catalog);
+    decision.expired = expired;
+    decision.note = std::move(note);
+    return decision;
+}
+
 } // namespace
 
 std::optional<Catalog> TrustedCatalog(const std::string& text, const std::string& url,
@@ -47,6 +61,20 @@ std::optional<Catalog> TrustedCatalog(const std::string& text, const std::string
     return parsed.catalog;
 }
 
+std::string StoreCatalog(const CatalogDecision& decision, const std::string& url,
+                         const CacheLayout& layout) {
+    if (auto error = WriteFileAtomically(layout.Catalog(url), decision.storeText); !error.empty()) {
+        return error;
+    }
+    if (!decision.storeEtag.empty()) {
+        WriteFileAtomically(layout.CatalogValidator(url), decision.storeEtag);
+    } else {
+        std::error_code ignored;
+        std::filesystem::remove(layout.CatalogValidator(url), ignored);
+    }
+    return {};
+}
+
 CatalogDecision DecideCatalog(const CatalogFetch& fetched, const std::string& url,
                               const CacheLayout& layout, const ContentSettings& settings,
                               int64_t now) {
@@ -60,7 +88,7 @@ CatalogDecision DecideCatalog(const CatalogFetch& fetched, const std::string& ur
     if (problem.empty() && fetched.notModified) {
         problem = cached ? std::string() : "304 without a usable cached catalogue";
         if (cached && !Expired(*cached, now)) {
-            return {std::move(cached), false, {}, "the catalogue is unchanged"};
+            return Use(std::move(cached), false, "the catalogue is unchanged");
         }
         if (cached) {
             problem = "the catalogue expired at " + cached->expires;
@@ -73,24 +101,19 @@ CatalogDecision DecideCatalog(const CatalogFetch& fetched, const std::string& ur
             std::string error;
             auto trusted = TrustedCatalog(fetched.text, url, settings, error);
             if (!trusted) {
-                return {std::nullopt, false, error, {}};
+                return Refusal(error);
             }
             if (cached && trusted->version < cached->version) {
-                return {std::nullopt,
-                        false,
-                        "catalogue version " + std::to_string(trusted->version) +
-                            " is older than the cached version " + std::to_string(cached->version),
-                        {}};
+                return Refusal("catalogue version " + std::to_string(trusted->version) +
+                               " is older than the cached version " +
+                               std::to_string(cached->version));
             }
             if (!Expired(*trusted, now)) {
-                std::string note = WriteFileAtomically(layout.Catalog(url), fetched.text);
-                if (!fetched.etag.empty()) {
-                    WriteFileAtomically(layout.CatalogValidator(url), fetched.etag);
-                } else {
-                    std::error_code ignored;
-                    std::filesystem::remove(layout.CatalogValidator(url), ignored);
-                }
-                return {std::move(trusted), false, {}, note};
+                auto decision = Use(std::move(trusted), false, {});
+                decision.storeText = fetched.text;
+                decision.storeEtag = fetched.etag;
+                decision.previous = std::move(cached);
+                return decision;
             }
             problem = "the catalogue expired at " + trusted->expires;
             if (!cached || (Expired(*cached, now) && trusted->version > cached->version)) {
@@ -105,9 +128,9 @@ CatalogDecision DecideCatalog(const CatalogFetch& fetched, const std::string& ur
             note +=
                 "; it expired at " + cached->expires + ", so only packages loaded before will open";
         }
-        return {std::move(cached), expired, {}, note};
+        return Use(std::move(cached), expired, note);
     }
-    return {std::nullopt, false, "cannot get the catalogue " + url + ": " + problem, {}};
+    return Refusal("cannot get the catalogue " + url + ": " + problem);
 }
 
 } // namespace folio::remote

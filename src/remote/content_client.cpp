@@ -2,6 +2,7 @@
 
 #include "remote/cache_care.h"
 #include "remote/cache_layout.h"
+#include "remote/cache_lock.h"
 #include "remote/catalog.h"
 #include "remote/catalog_decision.h"
 #include "remote/http_transfer.h"
@@ -23,6 +24,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 enum class CatalogState { Unfetched, Fetching, Ready, Failed };
+
+namespace fs = std::filesystem;
+
+std::string CatalogCapText() {
+    return "the catalogue is larger than the cap of " + std::to_string(kMaxCatalogBytes >> 20) +
+           " MB (" + std::to_string(kMaxCatalogBytes) + " bytes)";
+}
 
 constexpr auto kIdleWait = std::chrono::milliseconds(50);
 constexpr auto kPausedWait = std::chrono::milliseconds(1);
@@ -48,12 +56,18 @@ struct ContentClient::Impl {
     std::string fetched;
     std::string fetchedEtag;
     bool notModified = false;
+    bool catalogTooLarge = false;
     int catalogTransfer = 0;
     std::vector<std::shared_ptr<LookupJob>> waitingLookups;
     std::vector<std::shared_ptr<PackageJob>> waitingLoads;
     std::map<std::string, std::shared_ptr<PackageDownload>> downloads; // by sha256
     std::map<std::string, std::vector<std::shared_ptr<PackageJob>>> downloadJobs;
     std::multimap<Clock::time_point, std::function<void()>> timers;
+    // A new catalogue waiting for the new versions of the packages the reader already holds.
+    std::optional<CatalogDecision> update;
+    std::vector<std::shared_ptr<PackageDownload>> updateDownloads;
+    size_t updatesLeft = 0;
+    std::string updateError;
 
     // Shared, under `mutex`.
     std::mutex mutex;
@@ -76,6 +90,7 @@ struct ContentClient::Impl {
         }
         work.reset();
         downloads.clear();
+        updateDownloads.clear();
         if (catalogTransfer != 0) {
             pool.Cancel(catalogTransfer);
         }
@@ -101,6 +116,13 @@ struct ContentClient::Impl {
     void EnsureCatalog();
     void FetchCatalogOverHttp();
     void DecideOnWorker(CatalogFetch fetch);
+    std::vector<std::string> HeldUpdates(const CatalogDecision& decision) const;
+    void BeginUpdate(CatalogDecision decision, const std::vector<std::string>& keys);
+    void FinishUpdate();
+    void StoreOnWorker(CatalogDecision decision);
+    void Adopt(CatalogDecision decision);
+    std::shared_ptr<PackageDownload> MakeDownload(const std::string& key,
+                                                  const CatalogEntry& entry);
     void ServeWaiting();
     bool ExpiredAndNotCached(const std::string& key, std::string& error) const;
     void StartLoad(const std::shared_ptr<PackageJob>& job);
@@ -165,7 +187,12 @@ void ContentClient::Impl::EnsureCatalog() {
     if (auto path = PathFromFileUrl(catalogUrl)) {
         work->Post([this, path = *path] {
             CatalogFetch fetch;
-            if (!ReadWholeFile(path, fetch.text, kMaxCatalogBytes)) {
+            std::error_code error;
+            if (!fs::exists(path, error)) {
+                fetch.error = path.string() + " does not exist";
+            } else if (fs::file_size(path, error) > kMaxCatalogBytes && !error) {
+                fetch.error = CatalogCapText();
+            } else if (!ReadWholeFile(path, fetch.text, kMaxCatalogBytes)) {
                 fetch.error = "cannot read " + path.string() + " as a regular file";
             }
             DecideOnWorker(std::move(fetch));
@@ -205,8 +232,10 @@ void ContentClient::Impl::FetchCatalogOverHttp() {
         fetchedEtag = response.etag;
         return response.status == 200 || notModified;
     };
+    catalogTooLarge = false;
     events.onData = [this](const char* data, size_t size) {
         if (fetched.size() + size > kMaxCatalogBytes) {
+            catalogTooLarge = true;
             return DataVerdict::Abort;
         }
         fetched.append(data, size);
@@ -215,7 +244,9 @@ void ContentClient::Impl::FetchCatalogOverHttp() {
     events.onEnd = [this](const HttpEnd& end) {
         catalogTransfer = 0;
         CatalogFetch fetch;
-        if (end.ok) {
+        if (catalogTooLarge) { // an abort in the last block can still end as a success
+            fetch.error = CatalogCapText();
+        } else if (end.ok) {
             fetch.text = std::move(fetched);
             fetch.notModified = notModified;
             fetch.etag = fetchedEtag;
@@ -228,11 +259,113 @@ void ContentClient::Impl::FetchCatalogOverHttp() {
     catalogTransfer = pool.Start(request, std::move(events));
 }
 
-// Runs on the worker; the verdict is applied on the network thread.
+// Runs on the worker; the verdict is applied on the network thread. A new catalogue becomes
+// current only once the new versions of the packages the reader holds are stored and verified.
 void ContentClient::Impl::DecideOnWorker(CatalogFetch fetch) {
-    auto decision = DecideCatalog(fetch, catalogUrl, layout, settings,
-                                  static_cast<int64_t>(std::time(nullptr)));
-    queue->PostResult([this, decision = std::move(decision)]() mutable {
+    CatalogDecision decision;
+    {
+        CacheLock index;
+        index.Acquire(layout.IndexLock());
+        decision = DecideCatalog(fetch, catalogUrl, layout, settings,
+                                 static_cast<int64_t>(std::time(nullptr)));
+    }
+    auto keys = HeldUpdates(decision);
+    if (decision.storeText.empty() || !keys.empty()) {
+        queue->PostResult([this, decision = std::move(decision), keys]() mutable {
+            if (keys.empty()) {
+                Adopt(std::move(decision));
+            } else {
+                BeginUpdate(std::move(decision), keys);
+            }
+        });
+        return;
+    }
+    StoreOnWorker(std::move(decision));
+}
+
+// Worker: the keys whose package the cache holds for the previous catalogue and whose new
+// version differs.
+std::vector<std::string> ContentClient::Impl::HeldUpdates(const CatalogDecision& decision) const {
+    std::vector<std::string> keys;
+    if (decision.storeText.empty() || !decision.previous || !decision.catalog) {
+        return keys;
+    }
+    for (const auto& [key, old] : decision.previous->packages) {
+        auto next = decision.catalog->packages.find(key);
+        std::error_code ignored;
+        bool held = std::filesystem::is_directory(layout.Unpacked(old.sha256), ignored) ||
+                    std::filesystem::is_regular_file(layout.Package(old.sha256), ignored);
+        if (held && next != decision.catalog->packages.end() && next->second.sha256 != old.sha256) {
+            keys.push_back(key);
+        }
+    }
+    return keys;
+}
+
+void ContentClient::Impl::BeginUpdate(CatalogDecision decision,
+                                      const std::vector<std::string>& keys) {
+    Trace("catalogue version " + std::to_string(decision.catalog->version) + " replaces " +
+          std::to_string(keys.size()) + " held packages; fetching them first");
+    updatesLeft = keys.size();
+    updateError.clear();
+    for (const auto& key : keys) {
+        const CatalogEntry& entry = decision.catalog->packages.at(key);
+        auto download = MakeDownload(key, entry);
+        updateDownloads.push_back(download);
+        download->Start([this, key](const DownloadOutcome& outcome) {
+            if (!outcome.ok && updateError.empty()) {
+                updateError = "loading " + key + " failed: " + outcome.error;
+            }
+            if (--updatesLeft == 0) {
+                FinishUpdate();
+            }
+        });
+    }
+    update = std::move(decision);
+}
+
+void ContentClient::Impl::FinishUpdate() {
+    updateDownloads.clear();
+    CatalogDecision decision = std::move(*update);
+    update.reset();
+    if (!updateError.empty()) {
+        CatalogDecision kept;
+        kept.catalog = std::move(decision.previous);
+        kept.expired = kept.catalog->expiresAt && *kept.catalog->expiresAt <= std::time(nullptr);
+        kept.note = "keeping catalogue version " + std::to_string(kept.catalog->version) +
+                    " and its packages: version " + std::to_string(decision.catalog->version) +
+                    " cannot be stored (" + updateError + ")";
+        Adopt(std::move(kept));
+        return;
+    }
+    work->Post(
+        [this, decision = std::move(decision)]() mutable { StoreOnWorker(std::move(decision)); });
+}
+
+// Worker: stores the accepted catalogue; when that fails, the cached one stays current.
+void ContentClient::Impl::StoreOnWorker(CatalogDecision decision) {
+    std::string error;
+    {
+        CacheLock index;
+        index.Acquire(layout.IndexLock());
+        error = StoreCatalog(decision, catalogUrl, layout);
+    }
+    if (!error.empty() && decision.previous) {
+        CatalogDecision kept;
+        kept.catalog = std::move(decision.previous);
+        kept.expired = kept.catalog->expiresAt && *kept.catalog->expiresAt <= std::time(nullptr);
+        kept.note =
+            "keeping catalogue version " + std::to_string(kept.catalog->version) + ": " + error;
+        decision = std::move(kept);
+    } else if (!error.empty()) {
+        decision.note = error;
+    }
+    queue->PostResult(
+        [this, decision = std::move(decision)]() mutable { Adopt(std::move(decision)); });
+}
+
+void ContentClient::Impl::Adopt(CatalogDecision decision) {
+    {
         if (!decision.note.empty()) {
             Trace(decision.note);
         }
@@ -249,7 +382,7 @@ void ContentClient::Impl::DecideOnWorker(CatalogFetch fetch) {
             state = CatalogState::Failed;
         }
         ServeWaiting();
-    });
+    }
 }
 
 // An expired catalogue still opens what the cache holds, as a device offline would.
@@ -311,20 +444,25 @@ void ContentClient::Impl::StartLoad(const std::shared_ptr<PackageJob>& job) {
     std::string sha = entry.sha256;
     auto& download = downloads[sha];
     if (!download) {
-        DownloadContext context{&pool, work.get(), settings, layout, catalogUrl, stopping, {}};
-        context.settings.trace = [this](const std::string& line) { Trace(line); };
-        context.after = [this](double seconds, std::function<void()> task) {
-            auto when = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                           std::chrono::duration<double>(seconds));
-            timers.emplace(when, std::move(task));
-        };
-        download = std::make_shared<PackageDownload>(context, job->Key(), entry);
+        download = MakeDownload(job->Key(), entry);
         Trace("loading " + job->Key() + " from " + entry.url);
         download->Start(
             [this, sha](const DownloadOutcome& outcome) { FinishDownload(sha, outcome); });
     }
     job->received.store(download->Received());
     downloadJobs[sha].push_back(job);
+}
+
+std::shared_ptr<PackageDownload> ContentClient::Impl::MakeDownload(const std::string& key,
+                                                                   const CatalogEntry& entry) {
+    DownloadContext context{&pool, work.get(), settings, layout, catalogUrl, stopping, {}};
+    context.settings.trace = [this](const std::string& line) { Trace(line); };
+    context.after = [this](double seconds, std::function<void()> task) {
+        auto when = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(seconds));
+        timers.emplace(when, std::move(task));
+    };
+    return std::make_shared<PackageDownload>(context, key, entry);
 }
 
 void ContentClient::Impl::FinishDownload(const std::string& sha, const DownloadOutcome& outcome) {
@@ -358,6 +496,8 @@ void ContentClient::Impl::CareForCache(const std::string& key, const std::string
         needed.insert(entry.sha256);
     }
     work->Post([this, key, sha, needed = std::move(needed)] {
+        CacheLock index;
+        index.Acquire(layout.IndexLock());
         for (const auto& removed :
              TrimCache(layout, catalogUrl, key, sha, needed, settings.cacheMaxBytes)) {
             Trace("removed the cached package " + removed);

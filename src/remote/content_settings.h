@@ -25,6 +25,7 @@ struct ContentSettings {
     double backoffSeconds = 0.5;         // before the second pass; doubles, with jitter
     uint64_t cacheMaxBytes = 4ull << 30; // packages the current catalogue does not need go first
     uint64_t maxUnpackedBytes = 2ull << 30;        // bound against archive bombs
+    uint64_t maxPackageBytes = 2ull << 30;         // a larger catalogue size is never fetched
     std::function<void(const std::string&)> trace; // one line per notable step; may be empty
 
     // Every trusted key, the single one first.

@@ -52,8 +52,14 @@ std::string TransferError(CURLcode code, const char* detail) {
         return "the server's TLS certificate is not trusted (" + text +
                "); a private authority is given with --ca FILE or content.ca";
     }
-    if (code == CURLE_UNSUPPORTED_PROTOCOL) {
+    if (code == CURLE_UNSUPPORTED_PROTOCOL && text.find("\"file\"") != std::string::npos) {
+        return "redirect to a file:// location is refused";
+    }
+    if (code == CURLE_UNSUPPORTED_PROTOCOL && text.find("\"http\"") != std::string::npos) {
         return "refused: " + text + " (https never goes down to http)";
+    }
+    if (code == CURLE_UNSUPPORTED_PROTOCOL) {
+        return "refused: " + text + " (only http and https are fetched)";
     }
     return text;
 }

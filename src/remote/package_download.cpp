@@ -2,6 +2,7 @@
 
 #include "remote/archive_unpacker.h"
 #include "remote/cache_care.h"
+#include "remote/cache_lock.h"
 #include "remote/sha256_stream.h"
 #include "remote/stream_unpacker.h"
 #include "remote/url.h"
@@ -28,6 +29,7 @@ constexpr size_t kQueueHigh = 32u << 20; // pause the network above this much un
 constexpr size_t kQueueLow = 8u << 20;
 constexpr size_t kLocalChunk = 1u << 20;
 constexpr size_t kNetworkChunk = 128u << 10; // libcurl's receive buffer, set in http_transfer
+constexpr double kLockPollSeconds = 0.1;     // how often a waiting process looks at the lock
 
 void RemoveQuietly(const fs::path& path) {
     std::error_code error;
@@ -85,6 +87,9 @@ struct PackageDownload::Sink {
     uint64_t written = 0;
     std::string error;
     std::atomic<bool> failed{false};
+    bool noSpace = false;
+    uint64_t packageSize = 0; // for the message when the device fills up
+    std::string path;
     std::function<void(std::vector<char>)> recycle;
     std::unique_ptr<StreamUnpacker> unpacker; // set when the archive is unpacked as it arrives
     fs::path unpackDir;
@@ -115,6 +120,7 @@ struct PackageDownload::Sink {
     bool Open(const fs::path& path, bool append) {
         std::error_code ignored;
         fs::create_directories(path.parent_path(), ignored);
+        this->path = path.string();
         fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC),
                   0644);
         return fd >= 0 ||
@@ -134,8 +140,13 @@ struct PackageDownload::Sink {
         hash.Update(data, size);
         for (size_t done = 0; done < size;) {
             ssize_t wrote = write(fd, data + done, size - done);
+            if (wrote < 0 && errno == EINTR) {
+                continue;
+            }
             if (wrote < 0) {
-                Fail(std::string("writing the package failed: ") + std::strerror(errno));
+                noSpace = errno == ENOSPC;
+                Fail(noSpace ? NoSpaceText(packageSize, fs::path(path).parent_path())
+                             : "writing the package failed: " + std::string(std::strerror(errno)));
                 return;
             }
             done += static_cast<size_t>(wrote);
@@ -168,6 +179,7 @@ PackageDownload::PackageDownload(DownloadContext context, std::string key, Catal
     : context(std::move(context)), key(std::move(key)), entry(std::move(entry)),
       sink(std::make_shared<Sink>()), chunks(std::make_shared<ChunkPool>()),
       jitter(std::random_device{}()) {
+    sink->packageSize = this->entry.size;
     sink->recycle = [chunks = chunks](std::vector<char> chunk) {
         chunks->Release(std::move(chunk));
     };
@@ -198,8 +210,52 @@ void PackageDownload::Start(std::function<void(const DownloadOutcome&)> callback
     context.work->Post([self = shared_from_this()] { self->Prepare(); });
 }
 
-// Worker: cache hit, unpack of a cached archive, or where to resume from.
+// Worker: one process at a time fetches a package; the others wait for its lock and then find
+// the package in the cache, or take over the partial file of a writer that is gone.
 void PackageDownload::Prepare() {
+    if (context.stopping->load()) {
+        return;
+    }
+    if (!lock.Held()) {
+        auto taken = lock.TryAcquire(context.layout.PackageLock(entry.sha256));
+        if (taken == CacheLock::Result::Unavailable) {
+            Complete(
+                {false,
+                 "cannot create the lock file " + context.layout.PackageLock(entry.sha256).string(),
+                 {},
+                 {}});
+            return;
+        }
+        if (taken == CacheLock::Result::Busy) {
+            WaitForLock();
+            return;
+        }
+    }
+    PrepareLocked();
+}
+
+void PackageDownload::WaitForLock() {
+    if (!waitTraced) {
+        waitTraced = true;
+        Trace("waiting for another process loading " + key);
+    }
+    if (Clock::now() >= deadline) {
+        Complete({false,
+                  "another process held " + key + " past the deadline of " +
+                      std::to_string(static_cast<int>(context.settings.deadlineSeconds)) + " s",
+                  {},
+                  {}});
+        return;
+    }
+    context.work->PostResult([self = shared_from_this()] {
+        self->context.after(kLockPollSeconds,
+                            [self] { self->context.work->Post([self] { self->Prepare(); }); });
+    });
+}
+
+// Worker, holding the package's lock: cache hit, verified unpack of a cached archive, or where
+// to resume from.
+void PackageDownload::PrepareLocked() {
     const auto& layout = context.layout;
     std::error_code error;
     if (fs::is_directory(layout.Unpacked(entry.sha256), error)) {
@@ -212,9 +268,11 @@ void PackageDownload::Prepare() {
         }
         RemoveQuietly(layout.Unpacked(entry.sha256));
     }
-    if (fs::is_regular_file(layout.Package(entry.sha256), error)) {
-        received.store(entry.size);
-        UnpackCached();
+    if (fs::is_regular_file(layout.Package(entry.sha256), error) && UnpackCached()) {
+        return;
+    }
+    if (auto problem = RoomProblem(); !problem.empty()) {
+        FailOnWorker(problem, true);
         return;
     }
     if (auto local = PathFromFileUrl(entry.urls.front())) {
@@ -366,7 +424,7 @@ bool PackageDownload::OnResponse(const HttpResponseStart& response) {
 
 DataVerdict PackageDownload::OnData(const char* data, size_t size) {
     if (sink->failed) {
-        failure = "writing the package failed";
+        failure = "writing the package failed"; // the sink's reason is reported at the end
         return DataVerdict::Abort;
     }
     if (received.load() + size > entry.size) {
@@ -398,7 +456,7 @@ void PackageDownload::OnEnd(const HttpEnd& end) {
                 std::to_string(entry.size) + " bytes";
     }
     if (sink->failed) {
-        GiveUp("writing the package failed", false);
+        GiveUp(sink->error, false); // the worker's own words replace these
         return;
     }
     if (!error.empty()) {
@@ -557,39 +615,121 @@ void PackageDownload::Verify() {
         return;
     }
     sink->Close();
-    UnpackAndAdmit(context.layout.Partial(entry.sha256), true);
+    UnpackAndAdmit(context.layout.Partial(entry.sha256));
 }
 
-// Worker: a cached archive whose folder is gone; a refused one leaves the cache.
-void PackageDownload::UnpackCached() {
-    UnpackAndAdmit(context.layout.Package(entry.sha256), false);
-}
-
-// Worker: unpacks beside the final folder, checks the manifest, and only then renames the
-// folder and the archive into the cache. Anything refused is deleted.
-void PackageDownload::UnpackAndAdmit(const fs::path& archive, bool archiveIsPartial) {
-    const auto& layout = context.layout;
-    std::optional<UnpackResult> unpacked;
-    fs::path temporary;
-    if (sink->unpacker) {
-        unpacked = sink->unpacker->Finish();
-        sink->unpacker.reset();
-        temporary = sink->unpackDir;
-    } else {
-        temporary = layout.TemporaryFolder(entry.sha256);
-        std::error_code error;
-        fs::create_directories(temporary, error);
-        if (error) {
-            Complete(
-                {false, "cannot create " + temporary.string() + ": " + error.message(), {}, {}});
-            return;
-        }
-        UnpackLimits limits;
-        limits.maxBytes = context.settings.maxUnpackedBytes;
-        unpacked = UnpackArchive(archive, temporary, limits, context.stopping.get());
+// Worker: the package's size against the named ceiling and the space left on the device, before
+// any byte of it is fetched.
+std::string PackageDownload::RoomProblem() const {
+    uint64_t ceiling = context.settings.maxPackageBytes;
+    if (entry.size > ceiling) {
+        return key + " is " + std::to_string(entry.size) + " bytes, over the limit of " +
+               std::to_string(ceiling) + " bytes for one package";
     }
+    std::error_code error;
+    auto partialSize = fs::file_size(context.layout.Partial(entry.sha256), error);
+    uint64_t needed = entry.size - (!error && partialSize < entry.size ? partialSize : 0);
+    auto free = FreeBytes(context.layout.root);
+    if (free && needed > *free) {
+        return NoSpaceText(entry.size, context.layout.root);
+    }
+    return {};
+}
+
+// Worker: a cached archive whose folder is gone, hashed as it is unpacked. False when it does
+// not match its name: it is deleted and fetched again.
+bool PackageDownload::UnpackCached() {
+    const auto& layout = context.layout;
+    fs::path archive = layout.Package(entry.sha256);
+    std::string openError;
+    int fd = OpenRegularFile(archive, &openError);
+    fs::path temporary = layout.TemporaryFolder(entry.sha256);
+    std::error_code error;
+    fs::create_directories(temporary, error);
+    if (fd < 0 || error) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        RemoveQuietly(temporary);
+        RemoveCachedPackage(layout, entry.sha256);
+        return false;
+    }
+    Sha256Stream hash;
+    std::vector<char> buffer(kLocalChunk);
+    bool readFailed = false;
+    auto next = [&](const void** data, size_t* size) {
+        ssize_t got = 0;
+        do {
+            got = read(fd, buffer.data(), buffer.size());
+        } while (got < 0 && errno == EINTR);
+        readFailed = readFailed || got < 0;
+        *size = got > 0 ? static_cast<size_t>(got) : 0;
+        *data = buffer.data();
+        hash.Update(buffer.data(), *size);
+        return got >= 0;
+    };
+    UnpackLimits limits;
+    limits.maxBytes = context.settings.maxUnpackedBytes;
+    UnpackResult unpacked = UnpackStream(next, temporary, limits, context.stopping.get());
+    // The archive may end before the file does: the hash covers every byte.
+    const void* ignored = nullptr;
+    for (size_t size = 1; next(&ignored, &size) && size > 0;) {
+    }
+    close(fd);
+    if (context.stopping->load()) {
+        RemoveQuietly(temporary); // shutting down: the archive is not judged by a cut-off unpack
+        return true;
+    }
+    std::string digest = hash.HexDigest();
+    if (readFailed || digest != entry.sha256) {
+        Trace("the cached package " + archive.string() + " does not match its name (" +
+              (readFailed ? std::string("unreadable") : "sha256 " + digest) +
+              "); fetching it again");
+        RemoveQuietly(temporary);
+        RemoveCachedPackage(layout, entry.sha256);
+        return false;
+    }
+    received.store(entry.size);
+    Admit(archive, false, std::move(unpacked), temporary);
+    return true;
+}
+
+// Worker: unpacks the verified partial file beside the final folder (or takes what was unpacked
+// as it arrived), then admits it.
+void PackageDownload::UnpackAndAdmit(const fs::path& archive) {
+    const auto& layout = context.layout;
+    if (sink->unpacker) {
+        UnpackResult unpacked = sink->unpacker->Finish();
+        sink->unpacker.reset();
+        Admit(archive, true, std::move(unpacked), sink->unpackDir);
+        return;
+    }
+    fs::path temporary = layout.TemporaryFolder(entry.sha256);
+    std::error_code error;
+    fs::create_directories(temporary, error);
+    if (error) {
+        Complete({false, "cannot create " + temporary.string() + ": " + error.message(), {}, {}});
+        return;
+    }
+    UnpackLimits limits;
+    limits.maxBytes = context.settings.maxUnpackedBytes;
+    Admit(archive, true, UnpackArchive(archive, temporary, limits, context.stopping.get()),
+          temporary);
+}
+
+// Worker: checks the manifest of an archive whose hash this process computed, and only then
+// renames the folder and the archive into the cache. Anything refused is deleted.
+void PackageDownload::Admit(const fs::path& archive, bool archiveIsPartial,
+                            std::optional<UnpackResult> unpacked, const fs::path& temporary) {
+    const auto& layout = context.layout;
     std::string refusal;
     std::optional<PackageManifest> manifest;
+    if (unpacked->noSpace) {
+        RemoveQuietly(temporary);
+        outOfSpace = true;
+        FailOnWorker(unpacked->error, false);
+        return;
+    }
     if (!unpacked->ok) {
         refusal = unpacked->error;
     } else {
@@ -629,6 +769,14 @@ void PackageDownload::UnpackAndAdmit(const fs::path& archive, bool archiveIsPart
 }
 
 void PackageDownload::FailOnWorker(const std::string& error, bool keepPartial) {
+    if (sink->failed && !sink->error.empty()) {
+        Complete(FailureOutcome(sink->error, keepPartial));
+        return;
+    }
+    Complete(FailureOutcome(error, keepPartial));
+}
+
+DownloadOutcome PackageDownload::FailureOutcome(const std::string& error, bool keepPartial) {
     sink->Close();
     sink->DropUnpacker();
     if (!keepPartial) {
@@ -636,10 +784,15 @@ void PackageDownload::FailOnWorker(const std::string& error, bool keepPartial) {
         fs::remove(context.layout.Partial(entry.sha256), ignored);
         fs::remove(context.layout.PartialInfo(entry.sha256), ignored);
     }
-    Complete({false, error, {}, {}});
+    if (sink->noSpace || outOfSpace) {
+        // Counted once this package's own leftovers are gone.
+        return {false, NoSpaceText(entry.size, context.layout.root), {}, {}};
+    }
+    return {false, error, {}, {}};
 }
 
 void PackageDownload::Complete(DownloadOutcome outcome) {
+    lock.Release();
     context.work->PostResult([self = shared_from_this(), outcome = std::move(outcome)] {
         if (self->onFinished) {
             auto callback = std::move(self->onFinished);

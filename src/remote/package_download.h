@@ -1,6 +1,8 @@
 #pragma once
 
+#include "remote/archive_unpacker.h"
 #include "remote/cache_layout.h"
+#include "remote/cache_lock.h"
 #include "remote/catalog.h"
 #include "remote/content_settings.h"
 #include "remote/http_transfer.h"
@@ -12,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -67,9 +70,15 @@ private:
     std::string AttemptsText(bool deadlinePassed) const;
     void CopyLocalFile(const std::filesystem::path& source);
     void Verify();
-    void UnpackCached();
-    void UnpackAndAdmit(const std::filesystem::path& archive, bool archiveIsPartial);
+    void WaitForLock();
+    void PrepareLocked();
+    std::string RoomProblem() const;
+    bool UnpackCached();
+    void UnpackAndAdmit(const std::filesystem::path& archive);
+    void Admit(const std::filesystem::path& archive, bool archiveIsPartial,
+               std::optional<UnpackResult> unpacked, const std::filesystem::path& temporary);
     void FailOnWorker(const std::string& error, bool keepPartial);
+    DownloadOutcome FailureOutcome(const std::string& error, bool keepPartial);
     void Complete(DownloadOutcome outcome); // from the worker, delivered through RunResults
     void Trace(const std::string& line) const;
 
@@ -81,6 +90,9 @@ private:
     std::shared_ptr<Sink> sink;
     std::shared_ptr<ChunkPool> chunks;
     std::atomic<size_t> queuedBytes{0};
+    CacheLock lock; // worker only: held from the first look at the cache to completion
+    bool waitTraced = false;
+    bool outOfSpace = false; // worker only: the unpacked copy did not fit
     Clock::time_point deadline = Clock::time_point::max();
     std::mt19937 jitter;
     // Network thread only.

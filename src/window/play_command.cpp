@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <thread>
 
 namespace folio::window {
 
@@ -45,6 +46,7 @@ options:
                      target's own image is drawn at its pose
   --size WxH         window size in pixels (default 1280x720); the window can be resized
   --screenshot FILE  where F12 writes the picture shown (PNG)
+  --fps N            frames a second at most (default: the display's refresh rate)
   --until T          quit after T seconds
   --watch            reload the open scenes when a file of the book changes, keeping the
                      window, the found targets and the camera; a book that no longer checks
@@ -58,6 +60,8 @@ options:
 keys:
 )";
 
+constexpr int kReportLines = 6;        // remote failures shown in the window
+constexpr double kIdlePeriod = 0.1;    // seconds between frames while nothing changes
 constexpr double kMaxFrameTime = 0.25; // a stall (a dragged window) is not a jump in book time
 // An editor saves in several steps; the book is read once they are over.
 constexpr std::chrono::milliseconds kSettleTime{200};
@@ -67,6 +71,7 @@ struct PlayOptions {
     int width = 1280, height = 720;
     std::string screenshot;
     bool watch = false;
+    int fps = 0; // 0: the display's rate
 };
 
 bool ParseSize(const std::string& v, int& w, int& h) {
@@ -88,7 +93,7 @@ bool ParseOptions(const std::vector<std::string>& args, PlayOptions& o, std::str
     std::vector<std::string> rest;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--size" || a == "--screenshot") {
+        if (a == "--size" || a == "--screenshot" || a == "--fps") {
             if (i + 1 >= args.size()) {
                 error = a + " needs a value";
                 return false;
@@ -96,7 +101,15 @@ bool ParseOptions(const std::vector<std::string>& args, PlayOptions& o, std::str
             const std::string& v = args[++i];
             if (a == "--screenshot")
                 o.screenshot = v;
-            else if (!ParseSize(v, o.width, o.height)) {
+            else if (a == "--fps") {
+                char* end = nullptr;
+                long fps = std::strtol(v.c_str(), &end, 10);
+                if (v.empty() || *end != '\0' || fps < 1 || fps > 1000) {
+                    error = "bad value for --fps: " + v + " (expected 1 to 1000)";
+                    return false;
+                }
+                o.fps = static_cast<int>(fps);
+            } else if (!ParseSize(v, o.width, o.height)) {
                 error = "bad value for --size: " + v + " (expected WxH, e.g. 1280x720)";
                 return false;
             }
@@ -185,12 +198,22 @@ private:
         std::function<void(const std::string&)> remoteTrace;
         if (options.run.trace.remote)
             remoteTrace = [this](const std::string& line) { tracer.Note("remote", line); };
-        auto report = [](const std::string& line) { std::cerr << line << '\n'; };
+        // What a failed look-up or load says is shown in the window too, where the reader is.
+        auto report = [this](const std::string& line) {
+            std::cerr << line << '\n';
+            remoteReport += line + '\n';
+            // The latest few lines: a book that keeps retrying does not fill the window.
+            while (std::count(remoteReport.begin(), remoteReport.end(), '\n') > kReportLines)
+                remoteReport.erase(0, remoteReport.find('\n') + 1);
+            if (renderer)
+                ShowErrors(remoteReport);
+        };
         remote = app::CreateRemoteContent(*book, options.run, *world, remoteTrace, report, error);
         if (error.empty())
-            camera =
-                app::CreateCameraFeed(*book, options.run, *world, error,
-                                      [this](const tracking::Frame& f) { background.Show(f); });
+            camera = app::CreateCameraFeed(
+                *book, options.run, *world, error,
+                [this](const tracking::Frame& f) { background.Show(f); },
+                [this] { background.fit = true; });
         if (error.empty() && !MakeRenderer(window.Width(), window.Height(), error))
             error = "cannot draw: " + error;
         if (!error.empty()) {
@@ -292,6 +315,10 @@ private:
             switch (e.kind) {
             case InputEvent::Quit:
                 return false;
+            case InputEvent::Exposed:
+                presented.clear(); // the window lost its picture: show it again
+                unchangedFrames = 0;
+                break;
             case InputEvent::Resized: {
                 std::string error;
                 if (!MakeRenderer(e.width, e.height, error)) {
@@ -299,6 +326,7 @@ private:
                         << error << '\n';
                     return false;
                 }
+                background.Reshow();
                 break;
             }
             case InputEvent::KeyDown:
@@ -322,7 +350,22 @@ private:
     void Loop() {
         using Clock = std::chrono::steady_clock;
         auto start = Clock::now(), last = start;
+        // The software presenter has no vsync: frames are paced to the display's rate instead.
+        int fps = options.fps > 0 ? options.fps : window.RefreshRate();
+        auto period =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        auto due = start;
         while (PollWindow()) {
+            // A picture that has not changed for half a second is checked only a few times a
+            // second, and at once when the player does something.
+            bool input = !pending.empty();
+            if (unchangedFrames >= fps / 2 && !input) {
+                window.WaitForEvent(kIdlePeriod);
+                due = Clock::now();
+            } else {
+                std::this_thread::sleep_until(due);
+            }
+            due = std::max(due + period, Clock::now());
             auto now = Clock::now();
             if (options.watch)
                 Watch(now);
@@ -343,12 +386,39 @@ private:
                 DrawOverlay(errorText, frame, renderer->Width(), renderer->Height(), true, true);
             if (screenshotWanted)
                 Screenshot();
-            window.Present(frame.data(), renderer->Width(), renderer->Height());
+            // An unchanged picture is not sent to the display again.
+            if (frame != presented) {
+                window.Present(frame.data(), renderer->Width(), renderer->Height());
+                presented = frame;
+                unchangedFrames = 0;
+            } else {
+                unchangedFrames = input ? 0 : unchangedFrames + 1;
+            }
+            AfterPresent();
             double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
             if (world->App().QuitRequested() || sceneError ||
                 (options.run.until && elapsed >= *options.run.until))
                 break;
         }
+    }
+
+    // What is said about a frame is said once it is on screen, so a watcher can wait for it.
+    void AfterPresent() {
+        if (!shownOnce) {
+            shownOnce = true;
+            out << "folio play: showing " << book->name << '\n';
+        }
+        if (!reloadNames.empty()) {
+            bool done = std::all_of(reloadOps.begin(), reloadOps.end(),
+                                    [](const auto& op) { return !op || op->isDone; });
+            // One frame more: the reloaded scenes' targets are found again in the next one.
+            if (done && ++framesSinceReload >= 2) {
+                out << "folio play: reloaded " << reloadNames << '\n';
+                reloadNames.clear();
+                reloadOps.clear();
+            }
+        }
+        out.flush(); // the trace of this frame, for whoever reads it now
     }
 
     void Watch(std::chrono::steady_clock::time_point now) {
@@ -390,13 +460,17 @@ private:
         scene_data::RegisterScenes(*world, *liveBook);
         renderer->ReloadBookFiles(); // an edited picture or model shows too
         std::string names;
+        reloadOps.clear();
         for (size_t i = 0; i < reopen.size(); ++i) {
             auto mode = i == 0 ? LoadSceneMode::Single : LoadSceneMode::Additive;
-            if (auto op = world->SceneLoader().LoadSceneAsync(reopen[i], mode))
+            if (auto op = world->SceneLoader().LoadSceneAsync(reopen[i], mode)) {
                 op->allowSceneActivation = true;
+                reloadOps.push_back(op);
+            }
             names += (i ? ", " : "") + reopen[i];
         }
-        out << "folio play: reloaded " << (names.empty() ? "the book" : names) << std::endl;
+        reloadNames = names.empty() ? "the book" : names;
+        framesSinceReload = 0;
     }
 
     // The rebuilt scenes' targets are found again where the old ones were, as a camera would.
@@ -488,6 +562,12 @@ private:
     std::vector<std::pair<std::string, std::optional<TargetPose>>> foundTargets;
     bool refindTargets = false;
     ui::TextImage errorText;
+    std::string remoteReport;
+    bool shownOnce = false;
+    // A reload is announced once its scenes are drawn.
+    std::string reloadNames;
+    std::vector<std::shared_ptr<SceneLoadOperation>> reloadOps;
+    int framesSinceReload = 0;
     std::unique_ptr<RemoteContent> remote;
     std::function<void()> camera;
     std::unique_ptr<World> world;
@@ -500,6 +580,8 @@ private:
     std::unique_ptr<KeyInputs> keys;
     std::vector<InputEvent> pending;
     std::vector<uint8_t> frame;
+    std::vector<uint8_t> presented; // the picture the window shows
+    int unchangedFrames = 0;
     ui::TextImage overlayText;
     double frameMs = 0;
     bool overlay = false;

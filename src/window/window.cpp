@@ -1,6 +1,8 @@
 #include "window/window.h"
 
 #include <SDL.h>
+#include <cstdlib>
+#include <cstring>
 
 namespace folio::window {
 
@@ -46,6 +48,17 @@ bool Window::Open(const std::string& title, int w, int h, std::string& error) {
         return false;
     }
     sdl->videoStarted = true;
+    // With no reachable display SDL falls back to a driver that shows nothing; a window nobody
+    // can see is an error unless that driver was asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (!asked || !*asked) &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        const char* display = std::getenv("DISPLAY");
+        error = std::string("cannot open the display ") + (display ? display : "") +
+                " (SDL found only its " + driver + " driver)";
+        return false;
+    }
     sdl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
                                    h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     if (!sdl->window) {
@@ -63,6 +76,13 @@ bool Window::Open(const std::string& title, int w, int h, std::string& error) {
     }
     SDL_GetWindowSize(sdl->window, &width, &height);
     return true;
+}
+
+int Window::RefreshRate() const {
+    SDL_DisplayMode mode{};
+    if (sdl->window && SDL_GetWindowDisplayMode(sdl->window, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    return 60;
 }
 
 void Window::SetTitle(const std::string& title) {
@@ -86,6 +106,10 @@ void Window::Present(const uint8_t* rgba, int w, int h) {
     SDL_RenderPresent(sdl->renderer);
 }
 
+void Window::WaitForEvent(double seconds) {
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(seconds * 1000)); // leaves the event queued
+}
+
 bool Window::Poll(InputEvent& e) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
@@ -95,6 +119,10 @@ bool Window::Poll(InputEvent& e) {
             e.kind = InputEvent::Quit;
             return true;
         case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                e.kind = InputEvent::Exposed;
+                return true;
+            }
             if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 SDL_GetWindowSize(sdl->window, &width, &height);
                 e.kind = InputEvent::Resized;

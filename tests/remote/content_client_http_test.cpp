@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <set>
 #include <thread>
 
@@ -259,6 +260,38 @@ TEST_F(ContentClientFaults, AnUnreachableCatalogueWithoutCacheFailsTheLookUp) {
     EXPECT_FALSE(lookup->Succeeded());
     EXPECT_NE(lookup->Error().find("cannot get the catalogue"), std::string::npos)
         << lookup->Error();
+}
+
+// Each refusal names its real cause rather than the transfer's.
+TEST(ContentClientCauses, AnOversizedCatalogueAndARedirectToAFileSayWhy) {
+    TempDir dir;
+    httplib::Server server;
+    server.Get("/big.json", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string((16u << 20) + 1, ' '), "application/json");
+    });
+    server.Get("/moved.json", [](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("file:///etc/passwd");
+    });
+    int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { server.listen_after_bind(); });
+    struct Case {
+        const char* path;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"/big.json", "the catalogue is larger than the cap of 16 MB (16777216 bytes)"},
+        {"/moved.json", "redirect to a file:// location is refused"},
+    };
+    for (const auto& c : cases) {
+        std::string url = "http://127.0.0.1:" + std::to_string(port) + c.path;
+        ContentClient client(SettingsFor(url, dir / "cache"));
+        auto lookup = client.Locate("MainScene");
+        ASSERT_TRUE(PollUntil(client, [&] { return lookup->IsDone(); }));
+        EXPECT_FALSE(lookup->Succeeded());
+        EXPECT_EQ(lookup->Error(), "cannot get the catalogue " + url + ": " + c.cause);
+    }
+    server.stop();
+    thread.join();
 }
 
 } // namespace

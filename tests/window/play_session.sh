@@ -3,6 +3,11 @@
 #   enter_work WORKDIR          empties WORKDIR and goes there
 #   start_play OUT ERR ARGS...  runs `folio play ARGS`; sets $play (its pid) and $wid (its window)
 #   end_play                    closes the window with Escape; play must end well
+#   wait_line FILE PATTERN [N]  waits until FILE holds N (default 1) lines matching PATTERN
+#   grab_until OUT REF DB match|differ
+#                               grabs the window into OUT until it matches REF to DB dB (or no
+#                               longer does)
+# Each waits for what it needs, up to 60 s, never for a fixed time.
 fail() {
     echo "$1"
     for f in "$play_out" "$play_err"; do echo "-- $f"; cat "$f"; done
@@ -23,9 +28,33 @@ start_play() {
     "$folio" play "$@" >"$play_out" 2>"$play_err" &
     play=$!
     trap stop EXIT
-    wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^folio' | head -n 1)
+    wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^folio' | head -n 1)
     [ -n "$wid" ] || fail "no folio window"
-    sleep 2 # a few frames shown
+    wait_line "$play_out" '^folio play: showing ' || fail "no frame shown"
+}
+
+wait_line() {
+    for _ in $(seq 600); do
+        [ "$(grep -c -- "$2" "$1" 2>/dev/null)" -ge "${3:-1}" ] && return 0
+        kill -0 "$play" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ "$(grep -c -- "$2" "$1" 2>/dev/null)" -ge "${3:-1}" ]
+}
+
+grab_until() {
+    for _ in $(seq 600); do
+        if "$probe" grab folio "$1" >/dev/null 2>&1; then
+            if "$probe" psnr "$1" "$2" "$3" >/dev/null 2>&1; then
+                [ "$4" = match ] && return 0
+            elif [ "$4" = differ ]; then
+                return 0
+            fi
+        fi
+        kill -0 "$play" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
 }
 
 end_play() {

@@ -7,23 +7,18 @@ folio=$1 probe=$2 book=$3 work=$4
 . "$(dirname "$0")/play_session.sh"
 enter_work "$work"
 cp -r "$book" book
-start_play play.out play.err book --watch --size 360x640 --until 90
+start_play play.out play.err book --watch --size 360x640 --until 180
 scene=book/scenes/start.json
 "$probe" grab folio before.png
 
-# waits until play.out holds N reload lines
+# waits until play.out holds N reload lines (each printed once the reloaded scene is drawn)
 reloads() {
-    for _ in $(seq 100); do
-        [ "$(grep -c '^folio play: reloaded StartScene$' play.out)" -ge "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "no reload $1"
+    wait_line play.out '^folio play: reloaded StartScene$' "$1" || fail "no reload $1"
 }
 
 # The header turns from blue to red.
 sed -i 's/"color": \[0.1, 0.2, 0.5, 1\]/"color": [0.8, 0.1, 0.1, 1]/' "$scene"
 reloads 1
-sleep 1
 "$probe" grab folio edited.png
 printf 'at 0.1 screenshot offscreen.png\n' >shot.session
 "$folio" run book --render 360x640 --script shot.session --dt 0.1 >/dev/null
@@ -33,18 +28,15 @@ if "$probe" psnr before.png edited.png 40 >/dev/null; then fail "nothing changed
 # A misspelt type: its fault is printed and the edited scene runs on under the fault's box.
 cp "$scene" good.json
 sed -i 's/"type": "Button"/"type": "Buton"/' "$scene"
-for _ in $(seq 100); do grep -q 'unknown type Buton' play.err && break; sleep 0.1; done
+wait_line play.err 'unknown type Buton' || fail "the fault is not printed"
 grep -q '^scenes/start.json:[0-9]*: .*unknown type Buton (did you mean Button?)' play.err ||
     fail "the fault is not printed with its place"
-sleep 1
+grab_until broken.png edited.png 40 differ || fail "the fault is not shown in the window"
 kill -0 "$play" 2>/dev/null || fail "play stopped at a broken file"
-"$probe" grab folio broken.png
-"$probe" psnr broken.png edited.png 40 >/dev/null && fail "the fault is not shown in the window"
 [ "$(xdotool search --onlyvisible --name '^folio' | head -n 1)" = "$wid" ] || fail "a new window"
 
 cp good.json "$scene"
 reloads 2
-sleep 1
 "$probe" grab folio mended.png
 "$probe" psnr mended.png offscreen.png 40 || fail "the mended scene is not shown"
 

@@ -7,15 +7,13 @@ folio=$1 probe=$2 book=$3 work=$4
 shift 4 # the rest goes to both runs
 . "$(dirname "$0")/play_session.sh"
 enter_work "$work"
-start_play trace.txt play.err "$book" --size 360x640 --trace events --until 60 "$@"
-"$probe" grab folio window.png
+printf 'at 0.1 screenshot offscreen.png\n' >shot.session
+"$folio" run "$book" --render 360x640 --script shot.session --dt 0.1 "$@" >/dev/null
+start_play trace.txt play.err "$book" --size 360x640 --trace events --until 120 "$@"
+grab_until window.png offscreen.png 40 match || fail "the window does not show the offscreen picture"
 
 # "Next" spans x 113..247, y 560..613 at 360x640 (a third of its 1080x1920 reference).
 xdotool mousemove --window "$wid" 180 587 click 1
-sleep 1
+wait_line trace.txt "/UI/Next Button.onClick" || fail "the click did not fire Next"
 end_play
-grep -q "/UI/Next Button.onClick" trace.txt || fail "the click did not fire Next"
-
-printf 'at 0.1 screenshot offscreen.png\n' >shot.session
-"$folio" run "$book" --render 360x640 --script shot.session --dt 0.1 "$@" >/dev/null
 "$probe" psnr window.png offscreen.png 40

@@ -1,5 +1,6 @@
 // Test helper for the window test: `grab NAME OUT.png` saves the pixels of the first window whose
-// title starts with NAME; `psnr A.png B.png MIN_DB` exits 0 when the pictures match that well.
+// title starts with NAME; `psnr A.png B.png MIN_DB` exits 0 when the pictures match that well;
+// `pixel IMG.png X Y` prints the pixel's red, green and blue.
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <X11/Xlib.h>
@@ -93,6 +94,20 @@ int Psnr(const char* a, const char* b, double minDb) {
     return db >= minDb ? 0 : 1;
 }
 
+int Pixel(const char* file, int x, int y) {
+    int w, h, n;
+    unsigned char* p = stbi_load(file, &w, &h, &n, 3);
+    if (!p || x < 0 || y < 0 || x >= w || y >= h) {
+        std::fprintf(stderr, "pixel: %s has no pixel %d %d\n", file, x, y);
+        stbi_image_free(p);
+        return 2;
+    }
+    const unsigned char* o = &p[(static_cast<size_t>(y) * w + x) * 3];
+    std::printf("%d %d %d\n", o[0], o[1], o[2]);
+    stbi_image_free(p);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -100,6 +115,9 @@ int main(int argc, char** argv) {
         return Grab(argv[2], argv[3]);
     if (argc == 5 && std::string(argv[1]) == "psnr")
         return Psnr(argv[2], argv[3], std::atof(argv[4]));
-    std::fprintf(stderr, "usage: window_probe grab TITLE OUT.png | psnr A.png B.png MIN_DB\n");
+    if (argc == 5 && std::string(argv[1]) == "pixel")
+        return Pixel(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    std::fprintf(stderr, "usage: window_probe grab TITLE OUT.png | psnr A.png B.png MIN_DB | "
+                         "pixel IMG.png X Y\n");
     return 2;
 }
