@@ -1,0 +1,301 @@
+#!/usr/bin/python3
+"""Drives a book's web site in headless Chromium as a phone would open it.
+
+page_check.py CASE --folio FOLIO --book BOOK --runtime DIR --work DIR [--footage FILE.y4m]
+
+The site is written with `folio web`, served with `folio serve` on a free port and opened in
+mobile emulation (412x915 CSS px, DPR 2.625, touch) with a fake camera. Each CASE checks one
+behaviour of the page and exits non-zero with the reason when it fails.
+"""
+import argparse
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+WIDTH, HEIGHT, RATIO = 412, 915, 2.625
+
+MESSAGES = {
+    "cameraDenied": "Нет доступа к камере. Разрешите его в настройках браузера и обновите страницу.",
+    "noWebGL2": "Этот браузер не умеет показывать трёхмерную графику (WebGL 2).",
+    "noSimd": "Этот браузер слишком старый для книги (нет WebAssembly SIMD).",
+    "loadFailed": "Не удалось загрузить книгу.",
+    "brokenBook": "Книга повреждена, её нельзя открыть.",
+}
+
+
+class Failure(Exception):
+    pass
+
+
+def expect(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def write_y4m(path, width, height, frames, rate=30):
+    """Footage whose top half is white and bottom half black: a flipped readback shows."""
+    with open(path, "wb") as out:
+        out.write(b"YUV4MPEG2 W%d H%d F%d:1 Ip A1:1 C420jpeg\n" % (width, height, rate))
+        luma = bytes([235]) * (width * height // 2) + bytes([16]) * (width * height // 2)
+        chroma = bytes([128]) * (width * height // 2)
+        for _ in range(frames):
+            out.write(b"FRAME\n" + luma + chroma)
+
+
+class Site:
+    """`folio web` output served by `folio serve`, stopped on exit."""
+
+    def __init__(self, args, isolation=True, alter=None):
+        self.dir = os.path.join(args.work, "site")
+        made = subprocess.run(
+            [args.folio, "web", args.book, "--out", self.dir, "--runtime", args.runtime],
+            capture_output=True, text=True)
+        expect(made.returncode == 0, "folio web failed:\n" + made.stdout + made.stderr)
+        if alter:
+            alter(self.dir)
+        command = [args.folio, "serve", self.dir, "--port", "0"]
+        if not isolation:
+            command.append("--no-isolation")
+        self.server = subprocess.Popen(command, stdout=subprocess.PIPE, text=True)
+        line = self.server.stdout.readline()
+        found = re.search(r"at (http://\S+/)", line)
+        expect(found, "folio serve did not say where it serves: " + line)
+        self.url = found.group(1)
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait(timeout=10)
+
+
+def browser(args, camera="allow", extra_flags=(), before_load=None):
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    profile = tempfile.mkdtemp(prefix="chromium-", dir=args.work)
+    for flag in ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update",
+                 "--disable-sync", "--user-data-dir=" + profile,
+                 "--use-fake-device-for-media-stream",
+                 "--autoplay-policy=no-user-gesture-required"]:
+        options.add_argument(flag)
+    # The fake prompt answers for the reader: yes, or with "deny" no.
+    options.add_argument("--use-fake-ui-for-media-stream" + ("=deny" if camera == "deny" else ""))
+    if args.footage:
+        options.add_argument("--use-file-for-fake-video-capture=" + args.footage)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    for flag in extra_flags:
+        options.add_argument(flag)
+    options.add_experimental_option("mobileEmulation", {
+        "deviceMetrics": {"width": WIDTH, "height": HEIGHT, "pixelRatio": RATIO, "touch": True},
+        "userAgent": "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 "
+                     "(KHTML, like Gecko) Chrome/126.0 Mobile Safari/537.36"})
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    if before_load:
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": before_load})
+    return driver
+
+
+def page_state(driver):
+    return driver.execute_script("return JSON.parse(JSON.stringify(window.folioPage || null))")
+
+
+def wait_for(driver, condition, what, seconds=20):
+    deadline = time.time() + seconds
+    state = None
+    while time.time() < deadline:
+        state = page_state(driver)
+        if state and condition(state):
+            return state
+        time.sleep(0.1)
+    raise Failure("timed out waiting for " + what + "; page state: " + json.dumps(state)[:2000])
+
+
+def console(driver):
+    return [entry["message"] for entry in driver.get_log("browser")]
+
+
+def tap(driver, x, y):
+    """A touch at CSS px (x, y), as a finger makes it."""
+    for kind in ("touchStart", "touchEnd"):
+        points = [{"x": x, "y": y}] if kind == "touchStart" else []
+        driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+
+def start(driver, url):
+    driver.get(url)
+    wait_for(driver, lambda s: s["state"] != "idle", "the page to get ready")
+    box = driver.execute_script(
+        "const r = document.getElementById('folio-start').getBoundingClientRect();"
+        "return [r.left + r.width / 2, r.top + r.height / 2];")
+    tap(driver, box[0], box[1])
+
+
+def stub_calls(driver, kind):
+    return driver.execute_script(
+        "return (window.folioStubCalls || []).filter(c => c[0] === arguments[0])", kind)
+
+
+# --- cases -----------------------------------------------------------------------------------
+
+def case_page(args):
+    """Start tap, camera frames into the runtime's buffer top-down, backing size, a mapped tap."""
+    site = Site(args)
+    driver = browser(args)
+    try:
+        start(driver, site.url + "?fixedDt=0.05&trace=events")
+        state = wait_for(driver, lambda s: s["state"] == "running" and s["framesPushed"] >= 5,
+                         "camera frames to reach the runtime")
+        expect(state["camera"]["reader"] == "webgl2", "frames not read back through WebGL2")
+        expect(visible_message(driver) == "", "the overlay still covers the running book")
+        backing = [round(WIDTH * RATIO), round(HEIGHT * RATIO)]
+        expect(state["size"] == backing, "canvas backing %s, wanted %s" % (state["size"], backing))
+        expect(stub_calls(driver, "resize")[-1][1:] == backing, "runtime not told the backing size")
+        starts = stub_calls(driver, "start")
+        expect(len(starts) == 1 and starts[0][1] == "/book", "started as %s" % starts)
+        expect(json.loads(starts[0][2]) == {"fixedDt": 0.05, "trace": "events"},
+               "options from the address not passed: " + starts[0][2])
+        buffers = stub_calls(driver, "buffer")
+        expect(buffers[-1][1:] == [640, 360], "camera buffer asked as %s" % buffers[-1])
+        rows = driver.execute_script("return window.folioStubModule.stubRows")
+        expect(rows[0] > 200 and rows[1] < 40, "camera picture not top-down: rows %s" % rows)
+        tap(driver, 400, 900)
+        state = wait_for(driver, lambda s: any("Next Button.onClick" in e for e in s["events"]),
+                         "the tap on the next button")
+        pointers = stub_calls(driver, "pointer")
+        expect([p[1] for p in pointers[-2:]] == [0, 2], "pointer kinds %s" % pointers)
+        for kind, x, y in [p[1:] for p in pointers[-2:]]:
+            expect(abs(x - 400 * RATIO) < 1.5 and abs(y - 900 * RATIO) < 1.5,
+                   "tap at CSS (400, 900) reached the runtime at (%.1f, %.1f)" % (x, y))
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": HEIGHT, "height": WIDTH, "deviceScaleFactor": RATIO, "mobile": True,
+            "screenOrientation": {"type": "landscapePrimary", "angle": 90}})
+        state = wait_for(driver, lambda s: s["size"][0] > s["size"][1], "the landscape reflow")
+        expect(stub_calls(driver, "resize")[-1][1:] == state["size"], "runtime missed the rotation")
+        lines = console(driver)
+        expect(any("Next Button.onClick" in line for line in lines), "trace lines not on the console")
+        expect(driver.execute_script("return window.crossOriginIsolated") is True,
+               "served with isolation, yet the page is not cross-origin isolated")
+    finally:
+        driver.quit()
+        site.close()
+
+
+def case_not_isolated(args):
+    """Served without COOP/COEP the page still runs, single-threaded."""
+    site = Site(args, isolation=False)
+    driver = browser(args)
+    try:
+        start(driver, site.url)
+        wait_for(driver, lambda s: s["state"] == "running" and s["framesPushed"] >= 3,
+                 "camera frames without isolation")
+        expect(driver.execute_script("return window.crossOriginIsolated") is False,
+               "isolated although served with --no-isolation")
+    finally:
+        driver.quit()
+        site.close()
+
+
+def case_camera_denied(args):
+    site = Site(args)
+    driver = browser(args, camera="deny")
+    try:
+        start(driver, site.url)
+        state = wait_for(driver, lambda s: s["camera"] and s["camera"].get("unavailable"),
+                         "the denied camera")
+        expect(state["camera"]["unavailable"] == "denied", "camera state %s" % state["camera"])
+        expect(state["message"] == MESSAGES["cameraDenied"], "message: " + state["message"])
+        expect(visible_message(driver) == MESSAGES["cameraDenied"], "message not on screen")
+        expect(stub_calls(driver, "unavailable") == [["unavailable", "denied"]],
+               "runtime not told: %s" % stub_calls(driver, "unavailable"))
+    finally:
+        driver.quit()
+        site.close()
+
+
+def case_failures(args):
+    """Each way the page can fail ends in its message on screen, never a blank page."""
+    def broken_book(site):
+        with open(os.path.join(site, "book", "book.json"), "w") as out:
+            out.write("{ not json")
+
+    def missing_file(site):
+        os.remove(os.path.join(site, "book", "book.json"))
+
+    def no_runtime(site):
+        os.remove(os.path.join(site, "folio-web.js"))
+
+    no_simd = "WebAssembly.validate = () => false;"
+    table = [
+        ("broken book", broken_book, [], None, "broken", "brokenBook"),
+        ("missing book file", missing_file, [], None, "load-failed", "loadFailed"),
+        ("missing runtime", no_runtime, [], None, "load-failed", "loadFailed"),
+        ("no WebGL2", None, ["--disable-3d-apis"], None, "unsupported", "noWebGL2"),
+        ("no wasm SIMD", None, [], no_simd, "unsupported", "noSimd"),
+    ]
+    for name, alter, flags, script, state_name, message in table:
+        site = Site(args, alter=alter)
+        driver = browser(args, extra_flags=flags, before_load=script)
+        try:
+            driver.get(site.url)
+            wait_for(driver, lambda s: s["state"] != "idle", name + ": the page to get ready")
+            if page_state(driver)["state"] == "ready":
+                start(driver, site.url)
+            state = wait_for(driver, lambda s: s["state"] not in ("idle", "ready", "loading"),
+                             name + ": the failure")
+            expect(state["state"] == state_name, "%s: state %s" % (name, state["state"]))
+            shown = visible_message(driver)
+            expect(shown.startswith(MESSAGES[message]), "%s: message %r" % (name, shown))
+            if name == "broken book":
+                expect(any("book.json: 1: not a JSON document" in line for line in console(driver)),
+                       "the runtime's report is not on the console")
+        finally:
+            driver.quit()
+            site.close()
+            shutil.rmtree(os.path.join(args.work, "site"), ignore_errors=True)
+
+
+def visible_message(driver):
+    return driver.execute_script(
+        "const m = document.getElementById('folio-message');"
+        "const o = document.getElementById('folio-overlay');"
+        "return getComputedStyle(o).display !== 'none' && m.offsetHeight > 0 ? m.textContent : ''")
+
+
+CASES = {"page": case_page, "not_isolated": case_not_isolated,
+         "camera_denied": case_camera_denied, "failures": case_failures}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--folio", required=True)
+    parser.add_argument("--book", required=True)
+    parser.add_argument("--runtime", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--footage")
+    args = parser.parse_args()
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
+    if not args.footage:
+        args.footage = os.path.join(args.work, "camera.y4m")
+        write_y4m(args.footage, 640, 360, 30)
+    try:
+        CASES[args.case](args)
+    except Failure as failure:
+        print("FAIL %s: %s" % (args.case, failure), file=sys.stderr)
+        return 1
+    print("ok " + args.case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
