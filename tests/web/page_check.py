@@ -263,6 +263,63 @@ def case_failures(args):
             shutil.rmtree(os.path.join(args.work, "site"), ignore_errors=True)
 
 
+def trace_lines(lines, until):
+    """`TIME FRAME KIND DETAILS` trace lines up to a book time, as (time, kind and details)."""
+    events = []
+    for line in lines:
+        found = re.match(r"^(\d+\.\d+) (\d+) (\S+) (.*)$", line.strip())
+        if found and float(found.group(1)) <= until + 1e-6:
+            events.append((float(found.group(1)), found.group(3) + " " + found.group(4)))
+    return events
+
+
+def case_demo(args):
+    """The demo book on its own footage: the same events at the same book times as the native
+    `folio run --camera`, and the same picture as the native renderer once the cover is found."""
+    dt = 1.0 / 30
+    until = args.frames * dt
+    backing = "%dx%d" % (round(WIDTH * RATIO), round(HEIGHT * RATIO))
+    shot_frame = args.frames
+    session = os.path.join(args.work, "shot.session")
+    native_shot = os.path.join(args.work, "native.png")
+    with open(session, "w") as out:
+        out.write("at %.6f screenshot %s\nat %.6f end\n" % (shot_frame * dt, native_shot, until))
+    native = subprocess.run(
+        [args.folio, "run", args.book, "--camera", args.footage, "--dt", repr(dt),
+         "--trace", "events", "--script", session, "--render", backing],
+        capture_output=True, text=True)
+    expect(native.returncode == 0, "native run failed:\n" + native.stdout + native.stderr)
+    wanted = trace_lines(native.stdout.splitlines(), until)
+    expect(any("OnTargetFound" in e for _, e in wanted), "native run never found the cover")
+
+    site = Site(args)
+    driver = browser(args)
+    try:
+        start(driver, site.url + "?fixedDt=%r&trace=events&frames=%d" % (dt, args.frames))
+        state = wait_for(driver, lambda s: s["framesPushed"] >= args.frames or
+                         s["state"] not in ("ready", "loading", "running"),
+                         "%d camera frames" % args.frames, seconds=90)
+        expect(state["state"] == "running", "page state %s: %s" % (state["state"], state["message"]))
+        time.sleep(0.5)  # the last pushed frame drawn
+        got = trace_lines(page_state(driver)["events"], until)
+        for when, event in wanted:
+            near = [t for t, e in got if e == event and abs(t - when) <= dt + 1e-6]
+            expect(near, "native %.4f %s: not in the page within one frame; page had:\n%s"
+                   % (when, event, "\n".join("%.4f %s" % g for g in got)))
+        expect(len(got) == len(wanted), "page events %d, native %d:\n%s"
+               % (len(got), len(wanted), "\n".join("%.4f %s" % g for g in got)))
+        web_shot = os.path.join(args.work, "web.png")
+        with open(web_shot, "wb") as out:
+            out.write(driver.get_screenshot_as_png())
+        compared = subprocess.run([args.psnr, "30", native_shot + "=" + web_shot],
+                                  capture_output=True, text=True)
+        print(compared.stdout.strip())
+        expect(compared.returncode == 0, "picture differs from the native one: " + compared.stdout)
+    finally:
+        driver.quit()
+        site.close()
+
+
 def visible_message(driver):
     return driver.execute_script(
         "const m = document.getElementById('folio-message');"
@@ -271,7 +328,7 @@ def visible_message(driver):
 
 
 CASES = {"page": case_page, "not_isolated": case_not_isolated,
-         "camera_denied": case_camera_denied, "failures": case_failures}
+         "camera_denied": case_camera_denied, "failures": case_failures, "demo": case_demo}
 
 
 def main():
@@ -281,10 +338,22 @@ def main():
     parser.add_argument("--book", required=True)
     parser.add_argument("--runtime", required=True)
     parser.add_argument("--work", required=True)
-    parser.add_argument("--footage")
+    parser.add_argument("--footage", help="camera footage: a .y4m file, or a folio-footage/1 path")
+    parser.add_argument("--frames", type=int, default=80, help="camera frames of a demo run")
+    parser.add_argument("--psnr", help="the psnr_check tool, for the demo run")
     args = parser.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
+    if args.footage and args.footage.endswith(".json"):
+        # Rendered frames in lossless PNG, then one y4m both the browser and the native run read.
+        frames = os.path.join(args.work, "frames")
+        subprocess.run([args.folio, "footage", args.footage, "--out", frames,
+                        "--frames", str(args.frames + 1)], check=True, capture_output=True)
+        args.footage = os.path.join(args.work, "camera.y4m")
+        subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-framerate", "30", "-i",
+                        os.path.join(frames, "frame_%05d.png"), "-pix_fmt", "yuv420p",
+                        args.footage], check=True)
+        shutil.rmtree(frames)
     if not args.footage:
         args.footage = os.path.join(args.work, "camera.y4m")
         write_y4m(args.footage, 640, 360, 30)

@@ -55,9 +55,11 @@
     Show(text, true);
   }
 
-  // ?fixedDt=0.0333&trace=events: a reproducible run, as `folio run --dt --trace` gives natively.
+  // ?fixedDt=0.0333&trace=events: a reproducible run, as `folio run --dt --trace` gives natively;
+  // &frames=N holds the book still after N camera frames, to compare its picture with another run.
+  const query = new URLSearchParams(location.search);
+  const frameLimit = Number(query.get("frames")) || Infinity;
   function Options() {
-    const query = new URLSearchParams(location.search);
     const options = { fixedDt: Number(query.get("fixedDt")) || 0, trace: query.get("trace") || "" };
     page.options = options;
     return options;
@@ -264,7 +266,8 @@
       const width = video.videoWidth;
       const height = video.videoHeight;
       const time = metadata ? metadata.mediaTime : video.currentTime;
-      if (width > 0 && height > 0 && time !== lastTime && page.state === "running") {
+      const fresh = time !== lastTime && page.framesPushed < frameLimit;
+      if (width > 0 && height > 0 && fresh && page.state === "running") {
         lastTime = time;
         const offset = folio._folio_camera_buffer(width, height);
         // Memory may grow inside the call: take the heap's view after it.
@@ -272,7 +275,7 @@
         page.camera.reader = reader.kind;
         page.camera.size = [width, height];
         folio._folio_camera_frame(width, height, now / 1000);
-        page.framesPushed++;
+        if (page.framesPushed++ === 0) page.firstFrameMs = performance.now();
       }
       Next();
     }
