@@ -158,7 +158,6 @@ def case_page(args):
         expect(visible_message(driver) == "", "the overlay still covers the running book")
         backing = [round(WIDTH * RATIO), round(HEIGHT * RATIO)]
         expect(state["size"] == backing, "canvas backing %s, wanted %s" % (state["size"], backing))
-        expect(stub_calls(driver, "resize")[-1][1:] == backing, "runtime not told the backing size")
         starts = stub_calls(driver, "start")
         expect(len(starts) == 1 and starts[0][1] == "/book", "started as %s" % starts)
         expect(json.loads(starts[0][2]) == {"fixedDt": 0.05, "trace": "events"},
@@ -179,7 +178,9 @@ def case_page(args):
             "width": HEIGHT, "height": WIDTH, "deviceScaleFactor": RATIO, "mobile": True,
             "screenOrientation": {"type": "landscapePrimary", "angle": 90}})
         state = wait_for(driver, lambda s: s["size"][0] > s["size"][1], "the landscape reflow")
-        expect(stub_calls(driver, "resize")[-1][1:] == state["size"], "runtime missed the rotation")
+        resized = stub_calls(driver, "resize")
+        expect(resized and resized[-1][1:] == state["size"] == [backing[1], backing[0]],
+               "runtime told %s after the rotation to %s" % (resized, state["size"]))
         lines = console(driver)
         expect(any("Next Button.onClick" in line for line in lines), "trace lines not on the console")
         expect(driver.execute_script("return window.crossOriginIsolated") is True,

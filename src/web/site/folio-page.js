@@ -315,7 +315,6 @@
       return;
     }
     page.state = "running";
-    folio._folio_resize(canvas.width, canvas.height);
     const opened = await camera;
     if (!opened.video) {
       page.camera = { unavailable: opened.reason };
