@@ -17,7 +17,8 @@ bool GlContext::OpenHost(std::string& error) {
     attributes.antialias = false;
     // The picture is read back for screenshots and tests after it is shown.
     attributes.preserveDrawingBuffer = true;
-    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle = emscripten_webgl_create_context("#canvas", &attributes);
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle =
+        emscripten_webgl_create_context("#canvas", &attributes);
     if (handle <= 0) {
         error = "this browser cannot make a WebGL2 context on the canvas";
         return false;

@@ -313,9 +313,8 @@ void DescriptorIndex::Build(const std::vector<const cv::Mat*>& targets) {
     }
 }
 
-FOLIO_POPCNT_TARGET void
-DescriptorIndex::VoteRowsFast(const std::uint8_t* const* queries, int count,
-                              std::vector<int>& votes) const {
+FOLIO_POPCNT_TARGET void DescriptorIndex::VoteRowsFast(const std::uint8_t* const* queries,
+                                                       int count, std::vector<int>& votes) const {
     ScanTables(tables_, descriptors_, owner_, queries, count, votes);
 }
 
@@ -324,10 +323,10 @@ void DescriptorIndex::VoteRows(const std::uint8_t* const* queries, int count,
     ScanTables(tables_, descriptors_, owner_, queries, count, votes);
 }
 
-FOLIO_POPCNT_TARGET void
-DescriptorIndex::MatchRowsFast(const std::uint8_t* const* queries, int count, int firstQuery,
-                               int target, const MatchRule& rule,
-                               std::vector<FeatureMatch>& matches) const {
+FOLIO_POPCNT_TARGET void DescriptorIndex::MatchRowsFast(const std::uint8_t* const* queries,
+                                                        int count, int firstQuery, int target,
+                                                        const MatchRule& rule,
+                                                        std::vector<FeatureMatch>& matches) const {
     MatchTables(tables_, descriptors_, queries, count, firstQuery, Rows(target, rule), rule,
                 matches);
 }

@@ -50,7 +50,7 @@ inline void Load(const std::uint8_t* p, std::uint64_t (&w)[4]) {
 }
 
 FOLIO_POPCNT_TARGET Nearest ScanFast(const std::uint8_t* q, const cv::Mat& train,
-                                                   const int* spots) {
+                                     const int* spots) {
     return Scan(q, train, spots);
 }
 
