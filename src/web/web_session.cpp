@@ -82,6 +82,10 @@ bool WebSession::Start(const std::string& bookDir, const SessionOptions& o, int 
     world->SceneLoader().onError = [this](const std::string& message) {
         Report("folio: scene load: " + message);
     };
+    // Kept in the page's storage, one store per book, saved after each frame that changed it.
+    std::string prefsError;
+    if (!world->Prefs().Open("prefs/" + (book->name.empty() ? "book" : book->name), prefsError))
+        Report("folio: warning: " + prefsError);
     scene_data::RegisterScenes(*world, *book);
     camera = std::make_unique<app::CameraFeed>(
         *world, std::make_unique<tracking::PushedFrameSource>(tracking::PageCamera()), "",
@@ -97,6 +101,7 @@ bool WebSession::Start(const std::string& bookDir, const SessionOptions& o, int 
     world->inputPhase = [this] { camera->InputPhase(); };
     world->endOfFrame = [this] {
         tracer->Sweep();
+        SavePreferences();
         if (renderer) {
             renderer->Render(WorldView(*world));
             renderer->Present();
@@ -126,6 +131,14 @@ bool WebSession::StartRendering(int width, int height) {
     screen = std::make_unique<ui::ScreenUi>(*world);
     screen->Attach(*renderer);
     return true;
+}
+
+void WebSession::SavePreferences() {
+    std::string error;
+    if (world->Prefs().Dirty() && !world->Prefs().Save(&error) && !prefsSaveFailed) {
+        Report("folio: warning: " + error);
+        prefsSaveFailed = true; // once: it fails again every frame until the storage has room
+    }
 }
 
 void WebSession::Step(std::optional<double> measuredDt) {

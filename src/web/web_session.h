@@ -51,6 +51,7 @@ public:
 private:
     bool StartRendering(int width, int height);
     void Step(std::optional<double> measuredDt);
+    void SavePreferences();
     void Report(const std::string& line);
 
     SessionOptions options;
@@ -67,6 +68,7 @@ private:
     std::optional<double> lastAnimationFrame;
     bool pointerDown = false;
     bool stopped = false;
+    bool prefsSaveFailed = false;
 };
 
 } // namespace folio::web
