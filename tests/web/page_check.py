@@ -104,6 +104,70 @@ def browser(args, camera="allow", extra_flags=(), before_load=None):
     return driver
 
 
+# Each footage frame carries its index in binary near the top centre, where the book's portrait
+# view of the picture shows it clear of the UI: the screenshot then says which frame the book
+# last saw.
+STAMP_BITS, STAMP_BLOCK, STAMP_X, STAMP_Y = 8, 8, 288, 40
+# Footage frames beyond the run's, for the camera's head start.
+LEAD_FRAMES = 24
+
+
+def stamp_frame(path, index):
+    draws = []
+    for bit in range(STAMP_BITS):
+        x = STAMP_X + bit * STAMP_BLOCK
+        colour = "white" if index >> (STAMP_BITS - 1 - bit) & 1 else "black"
+        draws += ["-fill", colour, "-draw", "rectangle %d,%d %d,%d" % (
+            x, STAMP_Y, x + STAMP_BLOCK - 1, STAMP_Y + STAMP_BLOCK - 1)]
+    subprocess.run(["convert", path] + draws + [path], check=True)
+
+
+def read_stamp(png, footage_size):
+    """The frame index stamped into the camera picture of a screenshot: the picture fills the
+    portrait screen, cropped at the sides, as the renderer draws the camera behind the book."""
+    width, height = footage_size
+    shot = subprocess.run(["convert", png, "-colorspace", "gray", "-depth", "8", "gray:-"],
+                          capture_output=True, check=True).stdout
+    shot_width, shot_height = round(WIDTH * RATIO), round(HEIGHT * RATIO)
+    scale = max(shot_width / width, shot_height / height)
+    left = (width * scale - shot_width) / 2
+    top = (height * scale - shot_height) / 2
+    index = 0
+    for bit in range(STAMP_BITS):
+        x = round((STAMP_X + (bit + 0.5) * STAMP_BLOCK) * scale - left)
+        y = round((STAMP_Y + 0.5 * STAMP_BLOCK) * scale - top)
+        index = index * 2 + (shot[y * shot_width + x] > 128)
+    return index
+
+
+def trim_y4m(source, target, skip):
+    """A y4m file less its first `skip` frames."""
+    with open(source, "rb") as file:
+        header = file.readline()
+        fields = dict((f[:1], f[1:]) for f in header.split()[1:])
+        width, height = int(fields[b"W"]), int(fields[b"H"])
+        frame = len(b"FRAME\n") + width * height * 3 // 2
+        file.seek(skip * frame, os.SEEK_CUR)
+        with open(target, "wb") as out:
+            out.write(header)
+            shutil.copyfileobj(file, out)
+
+
+def prepare_footage(args):
+    """Renders args.footage (a folio-footage/1 path) to lossless PNGs, then to one y4m that both
+    the browser and the native run read; args.footage names the y4m afterwards."""
+    frames = os.path.join(args.work, "frames")
+    subprocess.run([args.folio, "footage", args.footage, "--out", frames,
+                    "--frames", str(args.frames + LEAD_FRAMES)], check=True, capture_output=True)
+    for index in range(args.frames + LEAD_FRAMES):
+        stamp_frame(os.path.join(frames, "frame_%05d.png" % index), index)
+    args.footage = os.path.join(args.work, "camera.y4m")
+    subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-framerate", str(args.fps), "-i",
+                    os.path.join(frames, "frame_%05d.png"), "-pix_fmt", "yuv420p",
+                    args.footage], check=True)
+    shutil.rmtree(frames)
+
+
 def page_state(driver):
     return driver.execute_script("return JSON.parse(JSON.stringify(window.folioPage || null))")
 
@@ -276,49 +340,70 @@ def trace_lines(lines, until):
 
 def case_demo(args):
     """The demo book on its own footage: the same events at the same book times as the native
-    `folio run --camera`, and the same picture as the native renderer once the cover is found."""
-    dt = 1.0 / 30
-    until = args.frames * dt
-    backing = "%dx%d" % (round(WIDTH * RATIO), round(HEIGHT * RATIO))
-    shot_frame = args.frames
-    session = os.path.join(args.work, "shot.session")
-    native_shot = os.path.join(args.work, "native.png")
-    with open(session, "w") as out:
-        out.write("at %.6f screenshot %s\nat %.6f end\n" % (shot_frame * dt, native_shot, until))
-    native = subprocess.run(
-        [args.folio, "run", args.book, "--camera", args.footage, "--dt", repr(dt),
-         "--trace", "events", "--script", session, "--render", backing],
-        capture_output=True, text=True)
-    expect(native.returncode == 0, "native run failed:\n" + native.stdout + native.stderr)
-    wanted = trace_lines(native.stdout.splitlines(), until)
-    expect(any("OnTargetFound" in e for _, e in wanted), "native run never found the cover")
+    `folio run --camera`, and the same picture as the native renderer once the cover is found.
 
+    The fake camera plays the footage in real time from the moment it opens; at a few frames a
+    second the book keeps up with every frame, so the two runs see the same frames. The page's
+    first frame may be a later one than the file's first: the stamp in its last picture says
+    which."""
+    dt = 1.0 / args.fps
     site = Site(args)
     driver = browser(args)
     try:
         start(driver, site.url + "?fixedDt=%r&trace=events&frames=%d" % (dt, args.frames))
         state = wait_for(driver, lambda s: s["framesPushed"] >= args.frames or
                          s["state"] not in ("ready", "loading", "running"),
-                         "%d camera frames" % args.frames, seconds=90)
+                         "%d camera frames" % args.frames, seconds=args.frames * dt * 3 + 30)
         expect(state["state"] == "running", "page state %s: %s" % (state["state"], state["message"]))
-        time.sleep(0.5)  # the last pushed frame drawn
-        got = trace_lines(page_state(driver)["events"], until)
-        for when, event in wanted:
-            near = [t for t, e in got if e == event and abs(t - when) <= dt + 1e-6]
-            expect(near, "native %.4f %s: not in the page within one frame; page had:\n%s"
-                   % (when, event, "\n".join("%.4f %s" % g for g in got)))
-        expect(len(got) == len(wanted), "page events %d, native %d:\n%s"
-               % (len(got), len(wanted), "\n".join("%.4f %s" % g for g in got)))
+        expect(state["camera"]["skipped"] == 0,
+               "the page missed %d camera frames: the machine is too busy for this check"
+               % state["camera"]["skipped"])
+        time.sleep(1)  # the last pushed frame drawn
         web_shot = os.path.join(args.work, "web.png")
         with open(web_shot, "wb") as out:
             out.write(driver.get_screenshot_as_png())
-        compared = subprocess.run([args.psnr, "30", native_shot + "=" + web_shot],
-                                  capture_output=True, text=True)
-        print(compared.stdout.strip())
-        expect(compared.returncode == 0, "picture differs from the native one: " + compared.stdout)
+        # The last frame pushed shows its footage index: the page's first was the file's lead.
+        stamp = read_stamp(web_shot, state["camera"]["size"])
+        lead = (stamp - args.frames) % (args.frames + LEAD_FRAMES)
+        expect(lead < LEAD_FRAMES, "the camera ran %d frames ahead of the page" % lead)
+        got = trace_lines(page_state(driver)["events"], 1e9)
     finally:
         driver.quit()
         site.close()
+
+    # The native run on the same frames from the same book time: the footage less its lead.
+    trimmed = os.path.join(args.work, "seen.y4m")
+    trim_y4m(args.footage, trimmed, lead)
+    until = args.frames * dt
+    backing = "%dx%d" % (round(WIDTH * RATIO), round(HEIGHT * RATIO))
+    session = os.path.join(args.work, "shot.session")
+    native_shot = os.path.join(args.work, "native.png")
+    with open(session, "w") as out:
+        out.write("at %.6f screenshot %s\nat %.6f end\n" % (until, native_shot, until))
+    native = subprocess.run(
+        [args.folio, "run", args.book, "--camera", trimmed, "--dt", repr(dt),
+         "--trace", "events", "--script", session, "--render", backing],
+        capture_output=True, text=True)
+    expect(native.returncode == 0, "native run failed:\n" + native.stdout + native.stderr)
+    # Each run's first frame (every target's first state) and the native run's last (where it
+    # ends) are left out.
+    def seen(t):
+        return dt + 1e-6 < t < until - 1e-6
+    wanted = [(t, e) for t, e in trace_lines(native.stdout.splitlines(), until) if seen(t)]
+    got = [(t, e) for t, e in got if seen(t)]
+    expect(any("OnTargetFound" in e for _, e in wanted), "native run never found the cover")
+    listing = "\n".join("%.4f %s" % g for g in got)
+    for when, event in wanted:
+        near = [t for t, e in got if e == event and abs(t - when) <= dt + 1e-6]
+        expect(near, "native %.4f %s: not in the page within one frame; the page's:\n%s"
+               % (when, event, listing))
+    expect(len(got) == len(wanted), "page events %d, native %d:\n%s" % (len(got), len(wanted), listing))
+    expect(read_stamp(native_shot, state["camera"]["size"]) == stamp,
+           "the native picture is of another footage frame")
+    compared = subprocess.run([args.psnr, "30", native_shot + "=" + web_shot],
+                              capture_output=True, text=True)
+    print(compared.stdout.strip())
+    expect(compared.returncode == 0, "picture differs from the native one: " + compared.stdout)
 
 
 def visible_message(driver):
@@ -340,21 +425,14 @@ def main():
     parser.add_argument("--runtime", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--footage", help="camera footage: a .y4m file, or a folio-footage/1 path")
-    parser.add_argument("--frames", type=int, default=80, help="camera frames of a demo run")
+    parser.add_argument("--frames", type=int, default=72, help="camera frames of a demo run")
+    parser.add_argument("--fps", type=int, default=5, help="camera frames a second of the footage")
     parser.add_argument("--psnr", help="the psnr_check tool, for the demo run")
     args = parser.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
     if args.footage and args.footage.endswith(".json"):
-        # Rendered frames in lossless PNG, then one y4m both the browser and the native run read.
-        frames = os.path.join(args.work, "frames")
-        subprocess.run([args.folio, "footage", args.footage, "--out", frames,
-                        "--frames", str(args.frames + 1)], check=True, capture_output=True)
-        args.footage = os.path.join(args.work, "camera.y4m")
-        subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-framerate", "30", "-i",
-                        os.path.join(frames, "frame_%05d.png"), "-pix_fmt", "yuv420p",
-                        args.footage], check=True)
-        shutil.rmtree(frames)
+        prepare_footage(args)
     if not args.footage:
         args.footage = os.path.join(args.work, "camera.y4m")
         write_y4m(args.footage, 640, 360, 30)

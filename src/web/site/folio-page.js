@@ -29,6 +29,7 @@
     message: "",
     reports: [],
     events: [],
+    eventMs: [], // when each event line arrived, from the page's start
     framesPushed: 0,
     pointers: 0,
     camera: null,
@@ -119,6 +120,7 @@
 
   function OnEvent(text) {
     page.events.push(text);
+    page.eventMs.push(performance.now());
     console.log(text);
   }
 
@@ -260,22 +262,31 @@
   // frame time makes a run reproducible; requestAnimationFrame where frame callbacks are missing.
   function PushFrames(video) {
     const reader = FrameReader();
-    page.camera = { reader: reader.kind };
+    page.camera = { reader: reader.kind, skipped: 0 };
     let lastTime = -1;
+    const track = video.srcObject.getVideoTracks()[0];
+    const rate = (track && track.getSettings().frameRate) || 0;
     function Push(now, metadata) {
       const width = video.videoWidth;
       const height = video.videoHeight;
       const time = metadata ? metadata.mediaTime : video.currentTime;
       const fresh = time !== lastTime && page.framesPushed < frameLimit;
       if (width > 0 && height > 0 && fresh && page.state === "running") {
-        lastTime = time;
         const offset = folio._folio_camera_buffer(width, height);
         // Memory may grow inside the call: take the heap's view after it.
         reader.Read(video, width, height, folio.HEAPU8, offset);
         page.camera.reader = reader.kind;
         page.camera.size = [width, height];
         folio._folio_camera_frame(width, height, now / 1000);
-        if (page.framesPushed++ === 0) page.firstFrameMs = performance.now();
+        if (page.framesPushed++ === 0) {
+          page.firstFrameMs = performance.now();
+          page.camera.firstMediaTime = time;
+        } else if (rate > 0) {
+          // Frames the camera made that the book was too slow to take.
+          page.camera.skipped += Math.max(0, Math.round((time - lastTime) * rate) - 1);
+        }
+        page.memoryBytes = folio.HEAPU8.length;
+        lastTime = time;
       }
       Next();
     }
@@ -290,8 +301,6 @@
     startButton.disabled = true;
     page.state = "loading";
     Show(TEXT.loading, false);
-    // Asked for inside the tap, while the browser still counts it as the reader's gesture.
-    const camera = OpenCamera();
     try {
       await LoadScript("folio-web.js");
       const module = await createFolio({
@@ -315,7 +324,8 @@
       return;
     }
     page.state = "running";
-    const opened = await camera;
+    // Opened once the book runs, so that its first frames are the first the book sees.
+    const opened = await OpenCamera();
     if (!opened.video) {
       page.camera = { unavailable: opened.reason };
       folio.ccall("folio_camera_unavailable", null, ["string"], [opened.reason]);
