@@ -43,9 +43,10 @@ source_versions() {
   apt-cache "${apt_options[@]}" showsrc "$1" | sed -n 's/^Version: //p' | sort -Vru
 }
 
-# The recipe's own text goes into the stamp, so editing a recipe rebuilds that library.
+# The recipe's own text, the shared flags and the compiler go into the stamp, so a change of any
+# rebuilds the library.
 recipe_hash() {
-  declare -f "build_$1" | sha256sum | cut -c1-16
+  { declare -f "build_$1"; echo "${simd[*]}"; emcc --version | head -1; } | sha256sum | cut -c1-16
 }
 
 # Unpacks NAME=VERSION's Debian source (patched) into DIR; fails when the archive does not serve it.
