@@ -16,6 +16,7 @@ import argparse
 import gzip
 import json
 import os
+import shutil
 import sys
 import time
 
@@ -48,7 +49,8 @@ COUNT_DRAWS = """
 """
 
 # A page that draws `triangles` textured triangles in `draws` calls over `textures` textures,
-# every animation frame, on a canvas the size of the book's.
+# every animation frame, on a canvas the size of the book's, behind them a camera-sized picture
+# uploaded each frame.
 BARE_PAGE = """<!doctype html><meta name="viewport" content="width=device-width">
 <style>html,body{margin:0;height:100%%;overflow:hidden}canvas{width:100vw;height:100vh;display:block}</style>
 <canvas id="c"></canvas><script>
@@ -64,8 +66,14 @@ function shader(type, text) { const s = gl.createShader(type); gl.shaderSource(s
 const program = gl.createProgram();
 gl.attachShader(program, shader(gl.VERTEX_SHADER, vs)); gl.attachShader(program, shader(gl.FRAGMENT_SHADER, fs));
 gl.linkProgram(program); gl.useProgram(program);
-const points = new Float32Array(triangles * 6);
-for (let i = 0; i < points.length; i++) points[i] = Math.sin(i * 12.9898) * 0.9;
+// First a full-screen quad, as the camera picture is drawn behind the book; then small
+// triangles in the middle, as a model's are.
+const points = new Float32Array((triangles + 2) * 6);
+points.set([-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1]);
+for (let i = 2; i < triangles + 2; i++) {
+  const x = Math.sin(i * 12.9898) * 0.5, y = Math.sin(i * 78.233) * 0.5;
+  points.set([x, y, x + 0.06, y, x, y + 0.06], i * 6);
+}
 const buffer = gl.createBuffer(); gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
 gl.bufferData(gl.ARRAY_BUFFER, points, gl.STATIC_DRAW);
 gl.enableVertexAttribArray(0); gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
@@ -76,14 +84,20 @@ for (let i = 0; i < Math.max(1, textureCount); i++) {
   gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 256, 256, 0, gl.RGBA, gl.UNSIGNED_BYTE, texels);
   gl.generateMipmap(gl.TEXTURE_2D); textures.push(t);
 }
+const camera = gl.createTexture(); gl.bindTexture(gl.TEXTURE_2D, camera);
+gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+const picture = new Uint8Array(640 * 480 * 4).map((_, i) => (i * 13) & 255);
 gl.enable(gl.DEPTH_TEST);
 const perDraw = Math.max(1, Math.floor(triangles / Math.max(1, draws)));
 window.bareFrames = 0;
 function frame() {
   gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
+  gl.bindTexture(gl.TEXTURE_2D, camera);
+  gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 640, 480, 0, gl.RGBA, gl.UNSIGNED_BYTE, picture);
+  gl.drawArrays(gl.TRIANGLES, 0, 6);
   for (let d = 0, first = 0; d < draws && first < triangles; d++, first += perDraw) {
     gl.bindTexture(gl.TEXTURE_2D, textures[d %% textures.length]);
-    gl.drawArrays(gl.TRIANGLES, first * 3, Math.min(perDraw, triangles - first) * 3);
+    gl.drawArrays(gl.TRIANGLES, (first + 2) * 3, Math.min(perDraw, triangles - first) * 3);
   }
   window.bareFrames++;
   requestAnimationFrame(frame);
@@ -110,8 +124,10 @@ def main():
     parser.add_argument("--seconds", type=float, default=5)
     args = parser.parse_args()
     args.psnr = None
+    args.fps = 30
     print("load average: %.2f %.2f %.2f" % os.getloadavg())
-    os.makedirs(args.work, exist_ok=True)
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
     if args.footage.endswith(".json"):
         page_check.prepare_footage(args)
 
@@ -137,6 +153,7 @@ def main():
         frames = max(1, stats[0])
         triangles, draws = stats[1] // frames, max(1, stats[2] // frames)
         textures = stats[3]
+        driver.execute_cdp_cmd("Performance.enable", {})
         metrics = {m["name"]: m["value"] for m in
                    driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]}
         memory = page_check.page_state(driver).get("memoryBytes", 0)
