@@ -11,6 +11,8 @@ packages=(
   libsdl2-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libsndfile1-dev
   xvfb xauth xdotool espeak-ng
+  emscripten dpkg-dev
+  chromium chromium-driver python3-selenium
 )
 
 missing=()

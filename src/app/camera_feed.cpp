@@ -52,6 +52,11 @@ CameraFeed::CameraFeed(World& w, const std::string& src, tracking::TrackerSettin
         openError = "cannot open " + src;
 }
 
+CameraFeed::CameraFeed(World& w, std::unique_ptr<tracking::FrameSource> s, std::string error,
+                       tracking::TrackerSettings settings)
+    : world(w), openError(std::move(error)), source(std::move(s)),
+      tracker(ForSource(std::move(settings), source.get())) {}
+
 void CameraFeed::ReportInitError() {
     if (errorReported)
         return;
@@ -133,6 +138,8 @@ void CameraFeed::InputPhase() {
     }
     for (;;) {
         if (!havePending) {
+            if (!source->Ready())
+                break;
             if (!source->Next(frame, nextTime)) {
                 if (framesRead == 1 && onStill && !source->IsLive()) {
                     still = true;

@@ -26,6 +26,9 @@ class CameraFeed {
 public:
     // A source that cannot be opened is kept as an initialisation error for the AR error handlers.
     CameraFeed(World& world, const std::string& source, tracking::TrackerSettings settings);
+    // A source the host opened (the page's camera), or none, with `openError` saying why.
+    CameraFeed(World& world, std::unique_ptr<tracking::FrameSource> source, std::string openError,
+               tracking::TrackerSettings settings);
     void InputPhase();
     bool Opened() const { return source != nullptr; }
     const std::string& OpenError() const { return openError; }

@@ -17,5 +17,7 @@ int PackCommand(const std::vector<std::string>& args);
 int CacheCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // Rates target images; a book folder among the arguments stands for all of its target images.
 int TargetsCommand(const std::vector<std::string>& args, std::ostream& err);
+// Writes a static site that runs a book in the browser.
+int WebCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 } // namespace folio::app

@@ -51,6 +51,8 @@ std::vector<Subcommand> Subcommands() {
          [](const Args& a) { return folio::app::TypesCommand(a, std::cout, std::cerr); }},
         {"cache", "show or clear what the content cache keeps for a book",
          [](const Args& a) { return folio::app::CacheCommand(a, std::cout, std::cerr); }},
+        {"web", "write a static site that runs a book in the browser",
+         [](const Args& a) { return folio::app::WebCommand(a, std::cout, std::cerr); }},
     };
 #ifdef FOLIO_HAS_WINDOW
     s.push_back({"play", "play a book in a window in real time, with mouse and keys",

@@ -2,7 +2,9 @@
 
 #include "remote/safe_path.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <ctime>
 #include <fstream>
 #include <httplib.h>
@@ -30,15 +32,41 @@ std::string HttpDate(fs::file_time_type time) {
 }
 
 std::string ContentType(const fs::path& path) {
+    // Browsers compile wasm as it streams only when it is labelled as such, and a module script
+    // must carry a JavaScript type.
+    static const std::pair<const char*, const char*> kTypes[] = {
+        {".html", "text/html; charset=utf-8"},
+        {".js", "text/javascript; charset=utf-8"},
+        {".mjs", "text/javascript; charset=utf-8"},
+        {".css", "text/css; charset=utf-8"},
+        {".json", "application/json"},
+        {".wasm", "application/wasm"},
+        {".png", "image/png"},
+        {".jpg", "image/jpeg"},
+        {".jpeg", "image/jpeg"},
+        {".svg", "image/svg+xml"},
+        {".glb", "model/gltf-binary"},
+        {".gltf", "model/gltf+json"},
+        {".bin", "application/octet-stream"},
+        {".wav", "audio/wav"},
+        {".ogg", "audio/ogg"},
+        {".flac", "audio/flac"},
+        {".mp4", "video/mp4"},
+        {".webm", "video/webm"},
+        {".y4m", "video/x-yuv4mpeg"},
+        {".txt", "text/plain; charset=utf-8"},
+        {".session", "text/plain; charset=utf-8"},
+        {".gz", "application/gzip"},
+        {".tgz", "application/gzip"},
+        {".zip", "application/zip"},
+    };
     std::string extension = path.extension().string();
-    if (extension == ".json") {
-        return "application/json";
-    }
-    if (extension == ".gz" || extension == ".tgz") {
-        return "application/gzip";
-    }
-    if (extension == ".zip") {
-        return "application/zip";
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (auto& [known, type] : kTypes) {
+        if (extension == known) {
+            return type;
+        }
     }
     return "application/octet-stream";
 }
@@ -89,14 +117,27 @@ std::string Joined(std::initializer_list<std::string> parts) {
 } // namespace
 
 struct FileServer::Impl {
+    Headers headers;
     httplib::Server server;
     fs::path root;
     std::thread thread;
     std::atomic<int> rangeRequests{0};
 
     void Serve(const httplib::Request& request, httplib::Response& response);
+    void SetSiteHeaders(httplib::Response& response) const;
     void Configure(const fs::path& folder);
 };
+
+void FileServer::Impl::SetSiteHeaders(httplib::Response& response) const {
+    response.set_header("Access-Control-Allow-Origin", "*");
+    response.set_header("Access-Control-Expose-Headers",
+                        "Content-Length, Content-Range, ETag, Accept-Ranges");
+    response.set_header("Cross-Origin-Resource-Policy", "cross-origin");
+    if (headers.crossOriginIsolation) {
+        response.set_header("Cross-Origin-Opener-Policy", "same-origin");
+        response.set_header("Cross-Origin-Embedder-Policy", "require-corp");
+    }
+}
 
 void FileServer::Impl::Configure(const fs::path& folder) {
     root = fs::absolute(folder);
@@ -104,12 +145,25 @@ void FileServer::Impl::Configure(const fs::path& folder) {
         Serve(request, response);
     };
     server.Get(".*", handler);
+    // A ranged or conditional fetch from another origin asks first.
+    server.Options(".*", [this](const httplib::Request&, httplib::Response& response) {
+        SetSiteHeaders(response);
+        response.set_header("Access-Control-Allow-Methods", "GET, HEAD, OPTIONS");
+        response.set_header("Access-Control-Allow-Headers", "Range, If-Range, If-None-Match");
+        response.set_header("Access-Control-Max-Age", "86400");
+        response.status = 204;
+    });
 }
 
 void FileServer::Impl::Serve(const httplib::Request& request, httplib::Response& response) {
     // Ranges are answered here, so that If-Range decides and not the library.
     const_cast<httplib::Request&>(request).ranges.clear();
-    auto relative = SafeRelativePath(request.path.size() > 1 ? request.path.substr(1) : "");
+    SetSiteHeaders(response);
+    std::string asked = request.path.size() > 1 ? request.path.substr(1) : "";
+    if (asked.empty() || asked.back() == '/') {
+        asked += "index.html"; // a site's folders open at their page
+    }
+    auto relative = SafeRelativePath(asked);
     std::error_code error;
     fs::path path = relative ? root / *relative : fs::path();
     if (!relative || !fs::is_regular_file(path, error)) {
@@ -165,7 +219,11 @@ void FileServer::Impl::Serve(const httplib::Request& request, httplib::Response&
         });
 }
 
-FileServer::FileServer() : impl(std::make_unique<Impl>()) {}
+FileServer::FileServer() : FileServer(Headers{}) {}
+
+FileServer::FileServer(Headers headers) : impl(std::make_unique<Impl>()) {
+    impl->headers = headers;
+}
 
 FileServer::~FileServer() {
     Stop();

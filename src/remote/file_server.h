@@ -8,10 +8,17 @@
 namespace folio::remote {
 
 // Serves a folder over HTTP with single byte ranges guarded by If-Range, strong ETags and
-// Last-Modified: enough for packages and catalogues on one machine.
+// Last-Modified: enough for packages and catalogues on one machine, and for a book's web site.
+// Every answer allows any origin to read it (content is public, and a page served elsewhere fetches
+// it); with isolation on, every answer also carries the headers that let the page use threads.
 class FileServer {
 public:
+    struct Headers {
+        bool crossOriginIsolation = true; // COOP same-origin + COEP require-corp
+    };
+
     FileServer();
+    explicit FileServer(Headers headers);
     ~FileServer();
     FileServer(const FileServer&) = delete;
     FileServer& operator=(const FileServer&) = delete;

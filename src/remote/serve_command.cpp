@@ -9,8 +9,11 @@ namespace folio::remote {
 namespace {
 
 constexpr const char* kServeUsage =
-    "usage: folio serve DIR [--port N] [--host 127.0.0.1]\n"
-    "  Serves DIR over HTTP (byte ranges included) until interrupted. Default port 8000.\n";
+    "usage: folio serve DIR [--port N] [--host 127.0.0.1] [--no-isolation]\n"
+    "  Serves DIR over HTTP (byte ranges included) until interrupted. Default port 8000.\n"
+    "  Every answer carries its MIME type and lets pages of any origin read it. A site from\n"
+    "  `folio web` is served cross-origin isolated (COOP same-origin, COEP require-corp), so its\n"
+    "  runtime may use threads; --no-isolation leaves those two headers off.\n";
 
 FileServer* running = nullptr;
 
@@ -23,7 +26,16 @@ void StopOnSignal(int) {
 } // namespace
 
 int ServeCommand(const std::vector<std::string>& args) {
-    auto parsed = CommandArgs::Parse(args, {"--port", "--host"});
+    FileServer::Headers headers;
+    std::vector<std::string> valued;
+    for (auto& word : args) {
+        if (word == "--no-isolation") {
+            headers.crossOriginIsolation = false;
+        } else {
+            valued.push_back(word);
+        }
+    }
+    auto parsed = CommandArgs::Parse(valued, {"--port", "--host"});
     if (parsed.help) {
         std::cout << kServeUsage;
         return 0;
@@ -45,7 +57,7 @@ int ServeCommand(const std::vector<std::string>& args) {
         return 2;
     }
     std::string host = parsed.Option("--host").value_or("127.0.0.1");
-    FileServer server;
+    FileServer server(headers);
     running = &server;
     std::signal(SIGINT, StopOnSignal);
     std::signal(SIGTERM, StopOnSignal);

@@ -105,6 +105,11 @@ void Renderer::ReloadBookFiles() {
     models->Clear();
 }
 
+void Renderer::Present() {
+    context->MakeCurrent();
+    context->Present();
+}
+
 void Renderer::Finish() {
     backend->Finish();
 }

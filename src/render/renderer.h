@@ -59,6 +59,8 @@ public:
     void Render(const WorldView& view);
     // Waits until the latest frame is fully drawn (for timing; Pixels waits by itself).
     void Finish();
+    // Shows the latest frame on the host's screen, where it has one (the page's canvas).
+    void Present();
     // The latest frame, RGBA8, rows top first; read back on the first ask after each Render.
     const std::vector<uint8_t>& Pixels();
     // The camera of the latest frame.

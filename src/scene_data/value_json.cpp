@@ -1,9 +1,9 @@
 #include "scene_data/value_json.h"
 
+#include "platform/compat/shortest_decimal.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/type_registry.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -17,10 +17,7 @@ Json Number(double d) {
     float f = static_cast<float>(d);
     if (static_cast<double>(f) != d)
         return Json(d);
-    char buffer[32];
-    auto r = std::to_chars(buffer, buffer + sizeof buffer, f);
-    *r.ptr = '\0';
-    return Json(std::strtod(buffer, nullptr));
+    return Json(std::strtod(ShortestDecimal(f).c_str(), nullptr));
 }
 
 } // namespace

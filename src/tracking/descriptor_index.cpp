@@ -1,5 +1,7 @@
 #include "tracking/descriptor_index.h"
 
+#include "tracking/popcount_dispatch.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -25,7 +27,7 @@ constexpr int kFar = 1 << 20;
            __builtin_popcountll(x[2] ^ y[2]) + __builtin_popcountll(x[3] ^ y[3]);
 }
 
-const bool kHasPopcount = __builtin_cpu_supports("popcnt");
+const bool kHasPopcount = CpuHasPopcount();
 
 // A small generator of our own: std's distributions differ between library versions.
 struct SplitMix {
@@ -311,9 +313,8 @@ void DescriptorIndex::Build(const std::vector<const cv::Mat*>& targets) {
     }
 }
 
-__attribute__((target("popcnt"))) void
-DescriptorIndex::VoteRowsFast(const std::uint8_t* const* queries, int count,
-                              std::vector<int>& votes) const {
+FOLIO_POPCNT_TARGET void DescriptorIndex::VoteRowsFast(const std::uint8_t* const* queries,
+                                                       int count, std::vector<int>& votes) const {
     ScanTables(tables_, descriptors_, owner_, queries, count, votes);
 }
 
@@ -322,10 +323,10 @@ void DescriptorIndex::VoteRows(const std::uint8_t* const* queries, int count,
     ScanTables(tables_, descriptors_, owner_, queries, count, votes);
 }
 
-__attribute__((target("popcnt"))) void
-DescriptorIndex::MatchRowsFast(const std::uint8_t* const* queries, int count, int firstQuery,
-                               int target, const MatchRule& rule,
-                               std::vector<FeatureMatch>& matches) const {
+FOLIO_POPCNT_TARGET void DescriptorIndex::MatchRowsFast(const std::uint8_t* const* queries,
+                                                        int count, int firstQuery, int target,
+                                                        const MatchRule& rule,
+                                                        std::vector<FeatureMatch>& matches) const {
     MatchTables(tables_, descriptors_, queries, count, firstQuery, Rows(target, rule), rule,
                 matches);
 }

@@ -19,7 +19,10 @@ public:
     static std::unique_ptr<FrameSource> Open(const std::string& source, std::string& error,
                                              double folderFps = 30);
 
-    // The next frame (BGR) and its time in seconds; false at the end or on a read failure.
+    // False while a pushed source has no new frame yet: not the end, only nothing to read now.
+    virtual bool Ready() const { return true; }
+    // The next frame (BGR, or BGRA from a pushed source) and its time in seconds; false at the
+    // end or on a read failure.
     virtual bool Next(Frame& frame, double& time) = 0;
     // True for a camera: frames arrive in real time.
     virtual bool IsLive() const = 0;

@@ -1,5 +1,7 @@
 #include "tracking/hamming_matcher.h"
 
+#include "tracking/popcount_dispatch.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -47,8 +49,8 @@ inline void Load(const std::uint8_t* p, std::uint64_t (&w)[4]) {
     return n;
 }
 
-__attribute__((target("popcnt"))) Nearest ScanFast(const std::uint8_t* q, const cv::Mat& train,
-                                                   const int* spots) {
+FOLIO_POPCNT_TARGET Nearest ScanFast(const std::uint8_t* q, const cv::Mat& train,
+                                     const int* spots) {
     return Scan(q, train, spots);
 }
 
@@ -56,7 +58,7 @@ Nearest ScanGeneric(const std::uint8_t* q, const cv::Mat& train, const int* spot
     return Scan(q, train, spots);
 }
 
-const bool kHasPopcount = __builtin_cpu_supports("popcnt");
+const bool kHasPopcount = CpuHasPopcount();
 
 void MatchRow(const cv::Mat& query, int row, const cv::Mat& train, const MatchRule& rule,
               std::vector<FeatureMatch>& matches) {

@@ -5,8 +5,6 @@
 #include "platform/engine/renderers.h"
 #include "platform/engine/world.h"
 
-#include <ranges>
-
 namespace folio::ui {
 
 namespace {
@@ -50,7 +48,9 @@ PointerInput::Hit PointerInput::HitTest(float x, float y) {
             drawn.emplace_back(&o, ToScreen(box, height));
     });
     Hit hit;
-    for (auto& [object, r] : std::views::reverse(drawn)) {
+    // Topmost first: the last drawn.
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+        auto& [object, r] = *it;
         if (x < r[0] || x >= r[2] || y < r[1] || y >= r[3])
             continue;
         bool image;

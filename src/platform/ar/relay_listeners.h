@@ -22,7 +22,8 @@ template <class Owner>
 void ListenToRelays(Owner& owner, const std::vector<Ref<TargetEventRelay>>& relays,
                     std::vector<std::unique_ptr<IndexListener<Owner>>>& records) {
     for (size_t i = 0; i < relays.size(); ++i) {
-        auto record = std::make_unique<IndexListener<Owner>>(&owner, static_cast<int>(i));
+        auto record = std::make_unique<IndexListener<Owner>>(
+            IndexListener<Owner>{&owner, static_cast<int>(i)});
         if (TargetEventRelay* relay = relays[i].Get()) {
             relay->OnTargetFound.AddListener(
                 Listener<>::Of<&IndexListener<Owner>::Found>(record.get(), &owner));

@@ -1,13 +1,9 @@
 #include "platform/engine/preferences.h"
 
+#include "platform/engine/preferences_store.h"
+
 #include <climits>
-#include <cstdio>
-#include <fcntl.h>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
-#include <system_error>
-#include <unistd.h>
 
 namespace folio {
 
@@ -29,13 +25,10 @@ bool Preferences::Open(std::filesystem::path path, std::string& error) {
     file = std::move(path);
     values.clear();
     dirty = false;
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec))
+    std::string text;
+    if (!preferences_store::Read(file, text))
         return true;
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    auto json = nlohmann::json::parse(buffer.str(), nullptr, false);
+    auto json = nlohmann::json::parse(text, nullptr, false);
     bool ok = json.is_object();
     if (ok) {
         for (auto& [key, v] : json.items()) {
@@ -49,11 +42,9 @@ bool Preferences::Open(std::filesystem::path path, std::string& error) {
     if (ok)
         return true;
     values.clear();
-    // Keep the bad file for inspection instead of silently overwriting it later.
-    auto aside = file;
-    aside += ".corrupt";
-    std::filesystem::rename(file, aside, ec);
-    error = file.string() + ": not a preferences file; moved aside to " + aside.string();
+    // Keep the bad text for inspection instead of silently overwriting it later.
+    std::string aside = preferences_store::SetAside(file);
+    error = file.string() + ": not a preferences file; moved aside to " + aside;
     return false;
 }
 
@@ -70,34 +61,12 @@ bool Preferences::Save(std::string* error) {
     nlohmann::json json = nlohmann::json::object();
     for (auto& [k, v] : values)
         json[k] = v;
-    std::string text = json.dump(2) + "\n";
-    auto tmp = file;
-    tmp += ".tmp";
-    auto fail = [&](const std::string& what) {
+    std::string what;
+    if (!preferences_store::Write(file, json.dump(2) + "\n", what)) {
         if (error)
             *error = file.string() + ": " + what;
-        ::unlink(tmp.c_str());
         return false;
-    };
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return fail("cannot write");
-    size_t written = 0;
-    while (written < text.size()) {
-        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n <= 0) {
-            ::close(fd);
-            return fail("write failed");
-        }
-        written += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0) {
-        ::close(fd);
-        return fail("flush failed");
-    }
-    ::close(fd);
-    if (std::rename(tmp.c_str(), file.c_str()) != 0)
-        return fail("rename failed");
     dirty = false;
     return true;
 }

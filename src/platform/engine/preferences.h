@@ -1,5 +1,6 @@
-// Preferences: the persistent key-to-integer store. Saving writes a temporary file, flushes it
-// and renames it over the old one, so a crash at any moment leaves the old or the new content.
+// Preferences: the persistent key-to-integer store. Saving replaces the stored text whole (a file
+// written aside, flushed and renamed over the old one; the page's localStorage in the browser),
+// so a crash at any moment leaves the old or the new content.
 #pragma once
 
 #include <filesystem>

@@ -4,8 +4,9 @@
 // keeps the returned RoutineHandle, a small value that stays "set" until the owner clears it.
 #pragma once
 
+#include "platform/compat/coroutine.h"
+
 #include <concepts>
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <utility>

@@ -1,9 +1,10 @@
 #include "platform/engine/routine_scheduler.h"
 
+#include "platform/compat/shortest_decimal.h"
 #include "platform/engine/type_registry.h"
 #include "platform/engine/world.h"
 
-#include <charconv>
+#include <cstdlib>
 
 namespace folio {
 namespace {
@@ -11,12 +12,7 @@ constexpr double kTimeTolerance = 1e-9;
 } // namespace
 
 double DecimalSeconds(float seconds) {
-    char text[32];
-    auto written = std::to_chars(text, text + sizeof text, seconds);
-    double value = seconds;
-    if (written.ec == std::errc())
-        std::from_chars(text, written.ptr, value);
-    return value;
+    return std::strtod(ShortestDecimal(seconds).c_str(), nullptr);
 }
 
 void WaitFrame::await_suspend(TimedRoutine::Handle h) const {

@@ -1,0 +1,184 @@
+#!/usr/bin/python3
+"""The demo book's page in headless Chromium (SwiftShader WebGL2), measured against a bare page.
+
+web_bench.py --folio FOLIO --runtime DIR --book books/demo --footage tour_camera.json --work DIR
+
+Prints the load average first: the machine is shared, so the figures that count are the ratios
+to the baseline measured in the same run.
+- frame: frames per second of the book's page, unthrottled (no vsync, no frame-rate limit), and
+  of a bare WebGL2 page drawing as many textured triangles with as many textures, counted from
+  the book page's own draw calls; the ratio of their frame times.
+- load: page load to the first camera frame handed to the runtime, and to the cover found.
+- size: folio-web.wasm + folio-web.js, gzip -9.
+- memory: the runtime's wasm memory and the page's JS heap, with the demo book running.
+"""
+import argparse
+import gzip
+import json
+import os
+import shutil
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "web"))
+import page_check  # noqa: E402
+
+# Counts the triangles and textures of the book's frames, drawn on the page's canvas.
+COUNT_DRAWS = """
+(() => {
+  const stats = window.folioDrawStats = {frames: 0, triangles: 0, draws: 0, textures: new Set()};
+  const proto = WebGL2RenderingContext.prototype;
+  for (const name of ['drawArrays', 'drawElements']) {
+    const draw = proto[name];
+    proto[name] = function (mode, a, b, c) {
+      if (this.canvas.id === 'folio-canvas') {
+        stats.draws++;
+        stats.triangles += Math.floor((name === 'drawArrays' ? b : a) / 3);
+      }
+      return draw.apply(this, arguments);
+    };
+  }
+  const bind = proto.bindTexture;
+  proto.bindTexture = function (target, texture) {
+    if (this.canvas.id === 'folio-canvas' && texture) stats.textures.add(texture);
+    return bind.apply(this, arguments);
+  };
+  const frame = window.requestAnimationFrame;
+  window.requestAnimationFrame = (callback) => frame((t) => { stats.frames++; callback(t); });
+})();
+"""
+
+# A page that draws `triangles` textured triangles in `draws` calls over `textures` textures,
+# every animation frame, on a canvas the size of the book's, behind them a camera-sized picture
+# uploaded each frame.
+BARE_PAGE = """<!doctype html><meta name="viewport" content="width=device-width">
+<style>html,body{margin:0;height:100%%;overflow:hidden}canvas{width:100vw;height:100vh;display:block}</style>
+<canvas id="c"></canvas><script>
+const c = document.getElementById('c');
+c.width = Math.round(c.clientWidth * devicePixelRatio); c.height = Math.round(c.clientHeight * devicePixelRatio);
+const gl = c.getContext('webgl2', {antialias: false});
+const triangles = %d, draws = %d, textureCount = %d;
+const vs = `#version 300 es
+in vec2 p; out vec2 uv; void main() { uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }`;
+const fs = `#version 300 es
+precision mediump float; in vec2 uv; uniform sampler2D t; out vec4 o; void main() { o = texture(t, uv); }`;
+function shader(type, text) { const s = gl.createShader(type); gl.shaderSource(s, text); gl.compileShader(s); return s; }
+const program = gl.createProgram();
+gl.attachShader(program, shader(gl.VERTEX_SHADER, vs)); gl.attachShader(program, shader(gl.FRAGMENT_SHADER, fs));
+gl.linkProgram(program); gl.useProgram(program);
+// First a full-screen quad, as the camera picture is drawn behind the book; then small
+// triangles in the middle, as a model's are.
+const points = new Float32Array((triangles + 2) * 6);
+points.set([-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1]);
+for (let i = 2; i < triangles + 2; i++) {
+  const x = Math.sin(i * 12.9898) * 0.5, y = Math.sin(i * 78.233) * 0.5;
+  points.set([x, y, x + 0.06, y, x, y + 0.06], i * 6);
+}
+const buffer = gl.createBuffer(); gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
+gl.bufferData(gl.ARRAY_BUFFER, points, gl.STATIC_DRAW);
+gl.enableVertexAttribArray(0); gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+const textures = [];
+const texels = new Uint8Array(256 * 256 * 4).map((_, i) => (i * 37) & 255);
+for (let i = 0; i < Math.max(1, textureCount); i++) {
+  const t = gl.createTexture(); gl.bindTexture(gl.TEXTURE_2D, t);
+  gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 256, 256, 0, gl.RGBA, gl.UNSIGNED_BYTE, texels);
+  gl.generateMipmap(gl.TEXTURE_2D); textures.push(t);
+}
+const camera = gl.createTexture(); gl.bindTexture(gl.TEXTURE_2D, camera);
+gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+const picture = new Uint8Array(640 * 480 * 4).map((_, i) => (i * 13) & 255);
+gl.enable(gl.DEPTH_TEST);
+const perDraw = Math.max(1, Math.floor(triangles / Math.max(1, draws)));
+window.bareFrames = 0;
+function frame() {
+  gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
+  gl.bindTexture(gl.TEXTURE_2D, camera);
+  gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 640, 480, 0, gl.RGBA, gl.UNSIGNED_BYTE, picture);
+  gl.drawArrays(gl.TRIANGLES, 0, 6);
+  for (let d = 0, first = 0; d < draws && first < triangles; d++, first += perDraw) {
+    gl.bindTexture(gl.TEXTURE_2D, textures[d %% textures.length]);
+    gl.drawArrays(gl.TRIANGLES, (first + 2) * 3, Math.min(perDraw, triangles - first) * 3);
+  }
+  window.bareFrames++;
+  requestAnimationFrame(frame);
+}
+requestAnimationFrame(frame);
+</script>"""
+
+UNTHROTTLED = ["--disable-gpu-vsync", "--disable-frame-rate-limit"]
+
+
+def frames_per_second(driver, expression, seconds):
+    first = driver.execute_script("return " + expression)
+    start = time.time()
+    time.sleep(seconds)
+    last = driver.execute_script("return " + expression)
+    return (last - first) / (time.time() - start)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for name in ("--folio", "--runtime", "--book", "--footage", "--work"):
+        parser.add_argument(name, required=True)
+    parser.add_argument("--frames", type=int, default=150)
+    parser.add_argument("--seconds", type=float, default=5)
+    args = parser.parse_args()
+    args.psnr = None
+    args.fps = 30
+    print("load average: %.2f %.2f %.2f" % os.getloadavg())
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
+    if args.footage.endswith(".json"):
+        page_check.prepare_footage(args)
+
+    size = sum(len(gzip.compress(open(os.path.join(args.runtime, name), "rb").read(), 9))
+               for name in ("folio-web.wasm", "folio-web.js"))
+    print("size: folio-web.wasm + folio-web.js gzip -9: %.2f MB" % (size / 1e6))
+
+    site = page_check.Site(args)
+    driver = page_check.browser(args, extra_flags=UNTHROTTLED, before_load=COUNT_DRAWS)
+    try:
+        page_check.start(driver, site.url + "?trace=events")
+        state = page_check.wait_for(driver, lambda s: s["framesPushed"] > 0, "a camera frame", 60)
+        found = page_check.wait_for(
+            driver, lambda s: any("OnTargetFound" in e for e in s["events"]), "the cover", 60)
+        found_ms = next(ms for e, ms in zip(found["events"], found["eventMs"]) if "OnTargetFound" in e)
+        print("load: page load to first camera frame %.0f ms, to the cover found %.0f ms"
+              % (state["firstFrameMs"], found_ms))
+        driver.execute_script("folioDrawStats.frames = 0; folioDrawStats.triangles = 0;"
+                              "folioDrawStats.draws = 0; folioDrawStats.textures.clear();")
+        book_fps = frames_per_second(driver, "folioDrawStats.frames", args.seconds)
+        stats = driver.execute_script(
+            "const s = folioDrawStats; return [s.frames, s.triangles, s.draws, s.textures.size]")
+        frames = max(1, stats[0])
+        triangles, draws = stats[1] // frames, max(1, stats[2] // frames)
+        textures = stats[3]
+        driver.execute_cdp_cmd("Performance.enable", {})
+        metrics = {m["name"]: m["value"] for m in
+                   driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]}
+        memory = page_check.page_state(driver).get("memoryBytes", 0)
+        print("memory: wasm %.0f MB, JS heap %.0f MB"
+              % (memory / 1e6, metrics.get("JSHeapUsedSize", 0) / 1e6))
+    finally:
+        driver.quit()
+
+    with open(os.path.join(site.dir, "bare.html"), "w") as out:
+        out.write(BARE_PAGE % (triangles, draws, textures))
+    driver = page_check.browser(args, extra_flags=UNTHROTTLED)
+    try:
+        driver.get(site.url + "bare.html")
+        time.sleep(1)
+        bare_fps = frames_per_second(driver, "window.bareFrames", args.seconds)
+    finally:
+        driver.quit()
+        site.close()
+    print("frame: book page %.1f fps (%d triangles, %d draws, %d textures a frame), bare WebGL2 "
+          "page %.1f fps; frame time ratio %.2f"
+          % (book_fps, triangles, draws, textures, bare_fps, bare_fps / max(book_fps, 1e-9)))
+    print(json.dumps({"sizeGzipBytes": size, "firstFrameMs": state["firstFrameMs"],
+                      "coverFoundMs": found_ms, "wasmBytes": memory,
+                      "frameTimeRatio": bare_fps / max(book_fps, 1e-9)}))
+
+
+if __name__ == "__main__":
+    sys.exit(main())

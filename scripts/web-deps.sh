@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# Builds the libraries the browser runtime links, from Debian's source packages, with emscripten,
+# into build/web-deps/prefix. A library is rebuilt only when its Debian version or its recipe
+# changed (a stamp per library). Uses a private deb-src list; the system's apt lists stay untouched.
+#   scripts/web-deps.sh            build what is missing or stale
+#   JOBS=2 scripts/web-deps.sh     limit parallel compile jobs (default: nproc)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+deps=${FOLIO_WEB_DEPS:-$root/build/web-deps}
+prefix=$deps/prefix
+jobs=${JOBS:-$(nproc)}
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+# Node 20's fetch cannot load the test programs configure scripts build and run.
+export NODE_OPTIONS=--no-experimental-fetch
+
+# Debian source package, then the recipe below that builds it.
+# libunibreak has a recipe but is not in the list: the archive mirror here lists its source and
+# serves none of it (404).
+libraries=(zlib libpng1.6 libjpeg-turbo opencv freetype harfbuzz openssl fribidi)
+if [ $# -gt 0 ]; then
+  libraries=("$@")
+fi
+
+for tool in emcc emcmake emconfigure emmake dpkg-source; do
+  command -v "$tool" >/dev/null || { echo "web-deps: $tool is missing (scripts/setup.sh)" >&2; exit 1; }
+done
+
+mkdir -p "$deps/apt/lists/partial" "$deps/apt/cache/archives/partial" "$deps/src" "$prefix/stamps"
+apt_options=(-o "Dir::Etc::sourcelist=$deps/apt/debian.sources" -o Dir::Etc::sourceparts=-
+  -o "Dir::State::Lists=$deps/apt/lists" -o "Dir::Cache=$deps/apt/cache" -o APT::Sandbox::User=root)
+
+apt_update() {
+  local system=/etc/apt/sources.list.d/debian.sources
+  sed 's/^Types: deb$/Types: deb-src/' "$system" >"$deps/apt/debian.sources"
+  apt-get "${apt_options[@]}" -qq update
+}
+
+# Autotools configures take emscripten for a 32-bit Linux (their config.sub predates it); the host
+# triple only says "cross-compiling", emcc does the rest.
+# Newest first: the security archive lists sources it may not serve, so older ones are the fallback.
+source_versions() {
+  apt-cache "${apt_options[@]}" showsrc "$1" | sed -n 's/^Version: //p' | sort -Vru
+}
+
+# The recipe's own text, the shared flags and the compiler go into the stamp, so a change of any
+# rebuilds the library.
+recipe_hash() {
+  { declare -f "build_$1"; echo "${simd[*]}"; emcc --version | head -1; } | sha256sum | cut -c1-16
+}
+
+# Unpacks NAME=VERSION's Debian source (patched) into DIR; fails when the archive does not serve it.
+fetch() {
+  local name=$1 version=$2 dir=$3 download=$deps/src/download-$1
+  rm -rf "$dir" "$download"
+  mkdir -p "$download"
+  if ! (cd "$download" && apt-get "${apt_options[@]}" -qq source "$name=$version" >/dev/null 2>&1); then
+    rm -rf "$download"
+    return 1
+  fi
+  mv "$(find "$download" -mindepth 1 -maxdepth 1 -type d | head -1)" "$dir"
+  rm -rf "$download"
+}
+
+simd=(-msimd128 -O2)
+
+build_zlib() {
+  # Its CMake build needs win32/zlib1.rc, which Debian's source leaves out.
+  emconfigure ./configure --static --prefix="$prefix" >/dev/null
+  emmake make -j"$jobs" libz.a >/dev/null
+  emmake make install >/dev/null
+}
+
+build_libpng1.6() {
+  emcmake cmake -S . -B web-build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_C_FLAGS="${simd[*]}" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+    -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" -DCMAKE_PREFIX_PATH="$prefix" \
+    >/dev/null
+  cmake --build web-build -j"$jobs" >/dev/null
+  cmake --install web-build >/dev/null
+}
+
+build_libjpeg-turbo() {
+  emcmake cmake -S . -B web-build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_C_FLAGS="-O2" -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF \
+    -DCMAKE_INSTALL_LIBDIR="$prefix/lib" -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE \
+    -DUNSIGNED_LONG=4 >/dev/null
+  cmake --build web-build -j"$jobs" --target jpeg-static >/dev/null
+  cp web-build/libjpeg.a "$prefix/lib/"
+  cp jpeglib.h jmorecfg.h jerror.h web-build/jconfig.h "$prefix/include/"
+}
+
+build_opencv() {
+  # Only the modules the tracker and the runtime use; the wasm SIMD intrinsics stay on.
+  emcmake cmake -S . -B web-build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_C_FLAGS="${simd[*]}" -DCMAKE_CXX_FLAGS="${simd[*]}" \
+    -DBUILD_LIST=core,imgproc,imgcodecs,features2d,calib3d,flann,video \
+    -DBUILD_SHARED_LIBS=OFF -DCV_ENABLE_INTRINSICS=ON -DCPU_BASELINE= -DCPU_DISPATCH= \
+    -DBUILD_TESTS=OFF -DBUILD_PERF_TESTS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_opencv_apps=OFF \
+    -DBUILD_DOCS=OFF -DBUILD_JAVA=OFF -DBUILD_opencv_python3=OFF -DBUILD_opencv_js=OFF \
+    -DBUILD_ZLIB=OFF -DBUILD_PNG=OFF -DBUILD_JPEG=OFF -DBUILD_TIFF=OFF -DBUILD_WEBP=OFF \
+    -DBUILD_OPENJPEG=OFF -DBUILD_OPENEXR=OFF -DBUILD_PROTOBUF=OFF -DBUILD_ITT=OFF -DBUILD_IPP_IW=OFF \
+    -DWITH_PNG=ON -DWITH_JPEG=ON -DWITH_TIFF=OFF -DWITH_WEBP=OFF -DWITH_OPENJPEG=OFF -DWITH_JASPER=OFF \
+    -DWITH_OPENEXR=OFF -DWITH_IMGCODEC_HDR=OFF -DWITH_IMGCODEC_SUNRASTER=OFF -DWITH_IMGCODEC_PXM=OFF \
+    -DWITH_IMGCODEC_PFM=OFF -DWITH_GDAL=OFF -DWITH_GDCM=OFF -DWITH_IPP=OFF -DWITH_ITT=OFF \
+    -DWITH_OPENCL=OFF -DWITH_OPENCLAMDFFT=OFF -DWITH_OPENCLAMDBLAS=OFF -DWITH_VA=OFF -DWITH_VA_INTEL=OFF \
+    -DWITH_PTHREADS_PF=OFF -DWITH_TBB=OFF -DWITH_OPENMP=OFF -DWITH_EIGEN=OFF -DWITH_LAPACK=OFF \
+    -DWITH_PROTOBUF=OFF -DWITH_QUIRC=OFF -DWITH_FFMPEG=OFF -DWITH_GSTREAMER=OFF -DWITH_V4L=OFF \
+    -DWITH_1394=OFF -DWITH_GTK=OFF -DWITH_QT=OFF -DWITH_VTK=OFF -DWITH_CUDA=OFF -DWITH_ADE=OFF \
+    -DWITH_OPENVX=OFF -DWITH_HALIDE=OFF -DWITH_ONNX=OFF -DWITH_CAROTENE=OFF -DWITH_KLEIDICV=OFF \
+    -DOPENCV_ENABLE_NONFREE=OFF -DOPENCV_GENERATE_PKGCONFIG=OFF -DINSTALL_CREATE_DISTRIB=OFF \
+    -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
+    -DPNG_PNG_INCLUDE_DIR="$prefix/include" -DPNG_LIBRARY="$prefix/lib/libpng.a" \
+    -DJPEG_INCLUDE_DIR="$prefix/include" -DJPEG_LIBRARY="$prefix/lib/libjpeg.a" >/dev/null
+  cmake --build web-build -j"$jobs" >/dev/null
+  cmake --install web-build >/dev/null
+}
+
+build_freetype() {
+  # CMake rather than its configure, which would run a helper it cross-compiled; the prefix's
+  # zlib, without which FreeType compiles its own copy, whose names clash with it.
+  emcmake cmake -S . -B web-build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_C_FLAGS="-O2" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
+    -DFT_REQUIRE_ZLIB=ON -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
+    >/dev/null
+  cmake --build web-build -j"$jobs" >/dev/null
+  cmake --install web-build >/dev/null
+}
+
+build_harfbuzz() {
+  emcmake cmake -S . -B web-build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_CXX_FLAGS="-O2" -DBUILD_SHARED_LIBS=OFF -DHB_HAVE_FREETYPE=ON -DHB_HAVE_GLIB=OFF \
+    -DHB_HAVE_GOBJECT=OFF -DHB_HAVE_ICU=OFF -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF \
+    -DCMAKE_PREFIX_PATH="$prefix" -DFREETYPE_INCLUDE_DIRS="$prefix/include/freetype2" \
+    -DFREETYPE_LIBRARY="$prefix/lib/libfreetype.a" >/dev/null
+  cmake --build web-build -j"$jobs" --target harfbuzz >/dev/null
+  cmake --install web-build >/dev/null
+}
+
+build_openssl() {
+  # libcrypto alone: digests and signatures; no sockets, threads, engines or assembly.
+  ./Configure linux-generic32 no-asm no-threads no-shared no-dso no-engine no-afalgeng no-tests no-sock \
+    no-ui-console --prefix="$prefix" --libdir=lib CC=emcc AR=emar RANLIB=emranlib \
+    CFLAGS="-O2" >/dev/null
+  emmake make -j"$jobs" build_generated >/dev/null
+  emmake make -j"$jobs" libcrypto.a >/dev/null
+  cp libcrypto.a "$prefix/lib/"
+  mkdir -p "$prefix/include/openssl"
+  cp include/openssl/*.h "$prefix/include/openssl/"
+}
+
+build_fribidi() {
+  [ -x ./configure ] || NOCONFIGURE=1 ./autogen.sh >/dev/null
+  emconfigure ./configure --host=i686-pc-linux-gnu --prefix="$prefix" --enable-static \
+    --disable-shared --disable-docs \
+    CFLAGS="-O2" >/dev/null
+  emmake make -j"$jobs" -C lib >/dev/null
+  emmake make -C lib install >/dev/null
+  emmake make install-pkgconfigDATA >/dev/null 2>&1 || true
+}
+
+build_libunibreak() {
+  [ -x ./configure ] || NOCONFIGURE=1 ./autogen.sh >/dev/null
+  emconfigure ./configure --host=i686-pc-linux-gnu --prefix="$prefix" --enable-static \
+    --disable-shared CFLAGS="-O2" >/dev/null
+  emmake make -j"$jobs" >/dev/null
+  emmake make install >/dev/null
+}
+
+total_start=$SECONDS
+apt_update
+for name in "${libraries[@]}"; do
+  stamp=$prefix/stamps/$name
+  versions=$(source_versions "$name")
+  [ -n "$versions" ] || { echo "web-deps: no Debian source package $name" >&2; exit 1; }
+  built=
+  for version in $versions; do
+    wanted="$version $(recipe_hash "$name")"
+    if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then
+      echo "web-deps: $name $version is built"
+      built=1
+      break
+    fi
+    # A fresh tree each build: autotools builds in place.
+    dir=$deps/src/$name-${version//:/_}
+    fetch "$name" "$version" "$dir" || continue
+    step_start=$SECONDS
+    log=$deps/logs/$name.log
+    mkdir -p "$deps/logs"
+    # Not in a condition: there errexit would be off inside the recipe too.
+    set +e
+    (set -e; cd "$dir"; "build_$name") >"$log" 2>&1
+    status=$?
+    set -e
+    if [ $status -ne 0 ]; then
+      tail -n 40 "$log" >&2
+      echo "web-deps: building $name failed; the whole output is in $log" >&2
+      exit 1
+    fi
+    echo "$wanted" >"$stamp"
+    echo "web-deps: $name $version built in $((SECONDS - step_start)) s"
+    built=1
+    break
+  done
+  [ -n "$built" ] || { echo "web-deps: Debian's archive serves no source of $name ($versions)" >&2; exit 1; }
+done
+echo "web-deps: done in $((SECONDS - total_start)) s; prefix $prefix"

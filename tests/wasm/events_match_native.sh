@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The wasm runtime, fed the demo tour's first seconds as pushed camera frames, finds and loses the
+# covers at the same book times as the desktop's `folio run --camera` of the same footage.
+#   events_match_native.sh FOLIO FOLIO_TRACKING RUNTIME.js BOOK WORK
+set -euo pipefail
+folio=$1 tracking=$2 runtime=$3 book=$4 work=$5
+here=$(cd "$(dirname "$0")" && pwd)
+frames=180 dt=0.0333333333 until=6
+
+rm -rf "$work" && mkdir -p "$work"
+"$tracking" footage "$book/footage/tour_camera.json" --out "$work/tour" --frames $frames >/dev/null
+ffmpeg -loglevel error -i "$work/tour/frame_%05d.png" -f rawvideo -pix_fmt rgba "$work/tour.rgba"
+
+"$folio" run "$book" --camera "$work/tour" --dt $dt --trace events --until $until \
+  >"$work/native.txt" 2>/dev/null
+node --no-experimental-fetch "$here/run_book.mjs" "$runtime" "$book" "$work/tour.rgba" 640x480 $dt \
+  events >"$work/wasm.txt"
+
+# The tracked targets' reports; downloads are not in the browser yet.
+pick() { grep -E 'OnTarget(Found|Lost)|ArVirtualButton' "$1" || true; }
+pick "$work/native.txt" >"$work/native.tracked"
+pick "$work/wasm.txt" >"$work/wasm.tracked"
+if ! grep -q OnTargetFound "$work/native.tracked"; then
+  echo "the native run found no cover: the footage is not the tour's" >&2
+  exit 1
+fi
+diff -u "$work/native.tracked" "$work/wasm.tracked"

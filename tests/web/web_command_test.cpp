@@ -1,0 +1,138 @@
+#include "app/commands.h"
+
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <unistd.h>
+
+namespace folio::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Write(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Read(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// A copy of the small web book, a runtime folder standing in for the web build, and a place for
+// the site.
+class WebCommandTest : public ::testing::Test {
+public:
+    fs::path root = fs::temp_directory_path() / ("folio-web-test-" + std::to_string(getpid()));
+    fs::path book = root / "book";
+    fs::path runtime = root / "runtime";
+    fs::path site = root / "site";
+    std::ostringstream out, err;
+
+    void SetUp() override {
+        fs::remove_all(root);
+        fs::create_directories(root);
+        fs::copy(FOLIO_WEB_TEST_BOOK, book, fs::copy_options::recursive);
+        Write(runtime / "folio-web.js", "var createFolio;");
+        Write(runtime / "folio-web.wasm", std::string("\0asm\1\0\0\0", 8));
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    int Web(std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {book.string(), "--out", site.string(), "--runtime",
+                                         runtime.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        out.str("");
+        err.str("");
+        return WebCommand(args, out, err);
+    }
+};
+
+TEST_F(WebCommandTest, WritesThePageTheRuntimeAndTheListedBook) {
+    Write(book / ".hidden/notes.txt", "editor state");
+    ASSERT_EQ(Web(), 0) << err.str();
+    for (auto* file : {"index.html", "folio-page.js", "folio-page.css"})
+        EXPECT_EQ(Read(site / file), Read(fs::path(FOLIO_WEB_SITE_DIR) / file)) << file;
+    EXPECT_EQ(Read(site / "folio-web.wasm"), Read(runtime / "folio-web.wasm"));
+    EXPECT_EQ(Read(site / "folio-web.js"), Read(runtime / "folio-web.js"));
+    auto list = nlohmann::json::parse(Read(site / "book/files.json"));
+    nlohmann::json expected = nlohmann::json::array();
+    for (auto* file : {"book.json", "scenes/start.json"}) {
+        expected.push_back({{"path", file}, {"size", fs::file_size(book / file)}});
+        EXPECT_EQ(Read(site / "book" / file), Read(book / file)) << file;
+    }
+    EXPECT_EQ(list["files"], expected);
+    EXPECT_FALSE(fs::exists(site / "book/.hidden"));
+
+    // Again over its own output: replaced, with nothing stale left from the first run.
+    fs::remove(book / "scenes/start.json");
+    Write(book / "scenes/start.json", R"({"format": "folio-scene/1", "name": "StartScene",
+                                          "objects": []})");
+    Write(site / "book/stale.json", "{}");
+    ASSERT_EQ(Web(), 0) << err.str();
+    EXPECT_FALSE(fs::exists(site / "book/stale.json"));
+    EXPECT_EQ(Read(site / "book/scenes/start.json"), Read(book / "scenes/start.json"));
+}
+
+TEST_F(WebCommandTest, RefusesWithoutTouchingWhatIsThere) {
+    struct Case {
+        const char* name;
+        std::function<void(WebCommandTest&)> arrange;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"broken book",
+         [](WebCommandTest& t) {
+             Write(t.book / "scenes/start.json",
+                   R"({"format": "folio-scene/1", "name": "StartScene",
+                 "objects": [{"name": "A", "components": [{"type": "NoSuchType"}]}]})");
+         },
+         2, "start.json:"},
+        {"folder of other files",
+         [](WebCommandTest& t) { Write(t.site / "photos/cat.jpg", "mine"); }, 1,
+         "holds photos, which folio web did not write"},
+        {"earlier output with a file added by hand",
+         [](WebCommandTest& t) {
+             ASSERT_EQ(t.Web(), 0) << t.err.str();
+             Write(t.site / "notes.txt", "mine");
+         },
+         1, "holds notes.txt, which folio web did not write"},
+        {"no runtime", [](WebCommandTest& t) { fs::remove(t.runtime / "folio-web.wasm"); }, 1,
+         "no folio-web.wasm in"},
+        {"site inside the book", [](WebCommandTest& t) { t.site = t.book / "site"; }, 2,
+         "is inside the book"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(site);
+        c.arrange(*this);
+        std::map<fs::path, std::string> before;
+        if (fs::exists(site))
+            for (auto& entry : fs::recursive_directory_iterator(site))
+                if (entry.is_regular_file())
+                    before[entry.path()] = Read(entry.path());
+        EXPECT_EQ(Web(), c.status);
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+        std::map<fs::path, std::string> after;
+        if (fs::exists(site))
+            for (auto& entry : fs::recursive_directory_iterator(site))
+                if (entry.is_regular_file())
+                    after[entry.path()] = Read(entry.path());
+        EXPECT_EQ(after, before);
+        fs::remove_all(book);
+        fs::copy(FOLIO_WEB_TEST_BOOK, book, fs::copy_options::recursive);
+        fs::create_directories(runtime);
+        Write(runtime / "folio-web.wasm", std::string("\0asm\1\0\0\0", 8));
+        site = root / "site";
+    }
+}
+
+} // namespace
+} // namespace folio::app
