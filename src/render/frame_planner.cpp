@@ -161,20 +161,21 @@ void FramePlanner::AddModel(const ModelData& model, const Matrix4& cameraFromObj
         for (int p : model.nodes[n].parts) {
             const Part& part = model.parts[size_t(p)];
             SurfaceMaterial m = material;
-            m.color = Multiply(material.color, part.baseColor);
+            m.color = Multiply(material.color, part.material.baseColor);
             TextureSource tex = texture;
             bool translucent = forceBlend;
-            if (tex.Empty() && part.image >= 0) {
+            if (tex.Empty() && part.material.baseColorTexture.Present()) {
                 tex.model = &model;
-                tex.image = part.image;
-                translucent = model.images[size_t(part.image)].translucent;
+                tex.image = part.material.baseColorTexture.image;
+                translucent = model.images[size_t(tex.image)].translucent;
             }
-            bool blend = translucent || m.color.a < 1 || !material.lit || m.keyed || part.blended;
+            bool blend = translucent || m.color.a < 1 || !material.lit || m.keyed ||
+                         part.material.alpha == PbrMaterial::Alpha::Blend;
             DrawItem& item = Push(blend ? plan.blended : plan.opaque);
             item.model = &model;
             item.geometry = part.geometry;
             item.cameraFromLocal = cameraFromObject * nodeMatrices[n];
-            if (!part.doubleSided)
+            if (!part.material.doubleSided)
                 item.cull = Determinant3(item.cameraFromLocal) < 0 ? -1 : 1;
             item.material = m;
             item.texture = tex;

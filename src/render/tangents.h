@@ -1,0 +1,11 @@
+// Per-vertex tangents for a normal map on a geometry whose file has none: along the direction in
+// which u grows, w the side on which v grows (bitangent = w * cross(normal, tangent)).
+#pragma once
+
+#include "render/model_data.h"
+
+namespace folio::render {
+
+void GenerateTangents(Geometry& g);
+
+} // namespace folio::render
