@@ -241,6 +241,7 @@ private:
             anim.length = std::max(anim.length, c.times.back());
             anim.channels.push_back(std::move(c));
         }
+        out.animationNames.push_back(anim.name);
         out.animations.push_back(std::move(anim));
     }
 

@@ -1,9 +1,9 @@
 #include "render/model_data.h"
 
+#include "platform/engine/animation_clip.h"
 #include "render/animation_sampling.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace folio::render {
@@ -14,18 +14,7 @@ void Bounds::Add(Vector3 p) {
 }
 
 int ModelData::FindAnimation(std::string_view name) const {
-    if (name.empty())
-        return animations.empty() ? kNoAnimation : kAllAnimations;
-    for (size_t i = 0; i < animations.size(); ++i)
-        if (animations[i].name == name)
-            return int(i);
-    if (name.size() > 1 && name[0] == '#') {
-        size_t index = 0;
-        auto [end, ec] = std::from_chars(name.data() + 1, name.data() + name.size(), index);
-        if (ec == std::errc() && end == name.data() + name.size() && index < animations.size())
-            return int(index);
-    }
-    return kNoAnimation;
+    return FindGltfAnimation(animationNames, name);
 }
 
 void ModelData::NodeMatrices(int animation, double time, std::vector<Matrix4>& out,

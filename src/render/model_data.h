@@ -154,10 +154,11 @@ struct ModelData {
     std::vector<Node> nodes;
     std::vector<Skin> skins;
     std::vector<NodeAnimation> animations;
-    Bounds bounds; // of every part at rest, in model space
+    std::vector<std::string> animationNames; // of `animations`, in order, to look them up
+    Bounds bounds;                           // of every part at rest, in model space
 
-    static constexpr int kNoAnimation = -1;
-    static constexpr int kAllAnimations = -2;
+    static constexpr int kNoAnimation = -1;   // as FindGltfAnimation's kNoGltfAnimation
+    static constexpr int kAllAnimations = -2; // and kEveryGltfAnimation
     // By name, or "#0", "#1" ... by index; "" is every animation together (none if it has none).
     int FindAnimation(std::string_view name) const;
     // Model-space matrices of every node; with an animation, sampled at `time` (looping).

@@ -227,9 +227,11 @@ std::shared_ptr<Asset> BookReader::LoadFileAsset(FieldKind kind, const std::stri
         if (ProbeVideoLength(file, v->length, why))
             asset = v;
     } else if (kind == FieldKind::Mesh) {
-        if (ProbeGltf(file, root, why)) {
+        std::vector<std::string> animations;
+        if (ProbeGltf(file, root, why, &animations)) {
             auto m = std::make_shared<Mesh>();
             m->root = root.string();
+            m->animations = std::move(animations);
             asset = m;
         }
     }

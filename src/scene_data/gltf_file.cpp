@@ -218,9 +218,14 @@ bool ReadGltf(const std::filesystem::path& file, const std::filesystem::path& ro
 }
 
 bool ProbeGltf(const std::filesystem::path& file, const std::filesystem::path& root,
-               std::string& why) {
+               std::string& why, std::vector<std::string>* animations) {
     tinygltf::Model model;
-    return ReadGltf(file, root, model, why) && CheckGltfMeshes(model, why);
+    if (!ReadGltf(file, root, model, why) || !CheckGltfMeshes(model, why))
+        return false;
+    if (animations)
+        for (const auto& a : model.animations)
+            animations->push_back(a.name);
+    return true;
 }
 
 } // namespace folio::scene_data

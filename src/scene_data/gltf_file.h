@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tinygltf {
 class Model;
@@ -23,7 +24,8 @@ bool CheckAccessor(const tinygltf::Model& model, int index, const std::string& w
 bool CheckGltfMeshes(const tinygltf::Model& model, std::string& why);
 
 // Reads the file and checks that it draws: triangle meshes with positions, in-range indices.
+// `animations`, if given, receives the names of its animations.
 bool ProbeGltf(const std::filesystem::path& file, const std::filesystem::path& root,
-               std::string& why);
+               std::string& why, std::vector<std::string>* animations = nullptr);
 
 } // namespace folio::scene_data

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace folio {
 
@@ -24,6 +25,7 @@ struct Sprite : Asset {
 struct Mesh : Asset {
     std::string primitive;
     std::string root; // the book folder that the file's textures and buffers must stay inside
+    std::vector<std::string> animations; // a glTF file's animation names, in the file's order
 };
 
 struct AudioClip : Asset {

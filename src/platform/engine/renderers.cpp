@@ -84,7 +84,7 @@ bool ClickObject(GameObject& object) {
 }
 
 void Animation::Play() {
-    playing = clip && !clip->name.empty();
+    playing = clip != nullptr; // "" names every animation of a glTF model
     if (playing)
         startedAt = GetWorld().Time();
 }
