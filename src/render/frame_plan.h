@@ -30,12 +30,14 @@ struct TextureSource {
 };
 
 struct SurfaceMaterial {
-    Color color = Color::White(); // multiplies the texture
-    bool lit = true;              // one directional light and ambient
+    Color color = Color::White(); // linear; multiplies the texture
+    bool lit = true;              // the room's light on `surface`
     bool keyed = false;           // pixels near keyColor turn transparent
-    Color keyColor;
+    Color keyColor;               // sRGB, as authored
     float keyThreshold = 0.4f;
     float keySmoothing = 0.1f;
+    // The model's material: its maps, metal and roughness, alpha mode. Null: matte, opaque.
+    const PbrMaterial* surface = nullptr;
 };
 
 struct DrawItem {
@@ -51,10 +53,17 @@ struct DrawItem {
     const GameObject* object = nullptr; // whose renderer it is (none: a page image)
 };
 
+// The room's light: the neutral one scaled and tinted by what the camera sees.
+struct FrameLight {
+    float scale = 1;
+    Vector3 tint = Vector3::One();
+};
+
 struct FramePlan {
     Intrinsics camera;
+    FrameLight light;
     Matrix4 clipFromCamera;
-    Color backdrop{0.4f, 0.4f, 0.4f, 1};
+    Color backdrop{0.4f, 0.4f, 0.4f, 1};    // sRGB
     TextureSource background;               // the camera picture, drawn to fill the frame
     std::vector<DrawItem> pages;            // found targets' images on the backdrop, no depth
     std::vector<DrawItem> opaque;           // depth-tested and written

@@ -5,6 +5,7 @@
 #include "platform/engine/media.h"
 #include "platform/engine/renderers.h"
 #include "platform/engine/world_view.h"
+#include "render/color_space.h"
 
 #include <algorithm>
 
@@ -41,13 +42,14 @@ void SortFarToNear(std::vector<DrawItem>& items) {
     });
 }
 
-SurfaceMaterial MaterialOf(const Material& m) {
+// A book's colours are authored as sRGB; the renderer works in linear light.
+SurfaceMaterial MaterialOf(const folio::Material& m) {
     SurfaceMaterial s;
     if (m.HasColor("_TintColor")) {
-        s.color = m.GetColor("_TintColor");
+        s.color = LinearFromSrgb(m.GetColor("_TintColor"));
         s.lit = false;
     } else {
-        s.color = m.GetColor("_Color");
+        s.color = LinearFromSrgb(m.GetColor("_Color"));
     }
     if (m.HasColor("_KeyColor")) {
         s.keyed = true;
@@ -162,15 +164,22 @@ void FramePlanner::AddModel(const ModelData& model, const Matrix4& cameraFromObj
             const Part& part = model.parts[size_t(p)];
             SurfaceMaterial m = material;
             m.color = Multiply(material.color, part.material.baseColor);
+            const PbrMaterial& surface = part.material;
+            m.surface = &surface;
+            m.lit = material.lit && !surface.unlit;
             TextureSource tex = texture;
-            bool translucent = forceBlend;
-            if (tex.Empty() && part.material.baseColorTexture.Present()) {
+            // The file's alpha mode rules its own colour and map; a book's image or video in
+            // their place blends where it has see-through pixels, and a book's fade always.
+            bool blend = surface.alpha == PbrMaterial::Alpha::Blend;
+            if (tex.Empty() && surface.baseColorTexture.Present()) {
                 tex.model = &model;
-                tex.image = part.material.baseColorTexture.image;
-                translucent = model.images[size_t(tex.image)].translucent;
+                tex.image = surface.baseColorTexture.image;
+            } else {
+                blend = blend || forceBlend;
             }
-            bool blend = translucent || m.color.a < 1 || !material.lit || m.keyed ||
-                         part.material.alpha == PbrMaterial::Alpha::Blend;
+            if (surface.alpha != PbrMaterial::Alpha::Blend)
+                m.color.a = material.color.a;
+            blend = blend || material.color.a < 1 || !material.lit || m.keyed;
             DrawItem& item = Push(blend ? plan.blended : plan.opaque);
             item.model = &model;
             item.geometry = part.geometry;
@@ -205,7 +214,7 @@ void FramePlanner::AddSprites(const WorldView& view, const Camera* viewer, Frame
         DrawItem& item = Push(plan.sprites);
         item.model = &models.SpriteQuad();
         item.cameraFromLocal = cameraFromObject * Scale({w, h, 1});
-        item.material.color = s->color;
+        item.material.color = LinearFromSrgb(s->color);
         item.material.lit = false;
         item.texture.sprite = s->sprite.get();
         item.object = &s->Object();

@@ -47,7 +47,7 @@ bool AddProjected(const Intrinsics& k, const DrawItem& item, ScreenRect& box, bo
 
 } // namespace
 
-std::unique_ptr<Renderer> Renderer::Create(int width, int height, std::string& error) {
+std::unique_ptr<Renderer> Renderer::Create(int width, int height, std::string& error, int msaa) {
     std::unique_ptr<Renderer> r(new Renderer());
     r->context = GlContext::Create(width, height, error);
     if (!r->context)
@@ -59,7 +59,7 @@ std::unique_ptr<Renderer> Renderer::Create(int width, int height, std::string& e
     };
     r->planner = std::make_unique<FramePlanner>(*r->models);
     try {
-        r->backend = std::make_unique<GlesBackend>(*r->context, *r->models);
+        r->backend = std::make_unique<GlesBackend>(*r->context, *r->models, msaa);
     } catch (const std::exception& e) {
         error = e.what();
         return nullptr;
@@ -92,6 +92,9 @@ void Renderer::Render(const WorldView& view) {
     planner->Build(view, k, background != nullptr, plan);
     if (background)
         plan.background.pixels = background;
+    room.Update(background);
+    plan.light.scale = room.Scale();
+    plan.light.tint = room.Tint();
     screen.clear();
     if (canvas)
         canvas->BuildScreenQuads(view, k, screen);
