@@ -40,6 +40,13 @@ struct SurfaceMaterial {
     const PbrMaterial* surface = nullptr;
 };
 
+// A skinned or morphed part's share of the plan's joint and weight arrays.
+struct DrawDeform {
+    uint32_t jointStart = 0, jointCount = 0;
+    uint32_t weightStart = 0, weightCount = 0;
+    Bounds bounds; // local, posed; empty when nothing deforms the part
+};
+
 struct DrawItem {
     const ModelData* model = nullptr;
     int geometry = 0;
@@ -51,6 +58,7 @@ struct DrawItem {
     float depth = 0;       // camera-space distance of its centre, for far-to-near order
     uint32_t sequence = 0; // ties broken by plan order, so frames repeat exactly
     const GameObject* object = nullptr; // whose renderer it is (none: a page image)
+    DrawDeform deform;
 };
 
 // The room's light: the neutral one scaled and tinted by what the camera sees.
@@ -70,6 +78,8 @@ struct FramePlan {
     std::vector<DrawItem> blended;          // after opaque things, far to near
     std::vector<DrawItem> sprites;          // after models, far to near
     const ScreenQuadList* screen = nullptr; // canvases, in order, last
+    std::vector<Matrix4> joints;            // every skinned item's palette, model space
+    std::vector<float> morphWeights;        // every morphed item's target weights
 
     void Clear();
 };

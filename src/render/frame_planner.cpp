@@ -6,6 +6,7 @@
 #include "platform/engine/renderers.h"
 #include "platform/engine/world_view.h"
 #include "render/color_space.h"
+#include "render/deform_plan.h"
 
 #include <algorithm>
 
@@ -184,13 +185,14 @@ void FramePlanner::AddModel(const ModelData& model, const Matrix4& cameraFromObj
             item.model = &model;
             item.geometry = part.geometry;
             item.cameraFromLocal = cameraFromObject * nodeMatrices[n];
+            PoseDeformedPart(model, part, nodeScratch[n], nodeMatrices, cameraFromObject, item,
+                             plan);
             if (!part.material.doubleSided)
                 item.cull = Determinant3(item.cameraFromLocal) < 0 ? -1 : 1;
             item.material = m;
             item.texture = tex;
             item.object = &object;
-            item.depth =
-                CentreDepth(item.cameraFromLocal, model.geometries[size_t(part.geometry)].bounds);
+            item.depth = CentreDepth(item.cameraFromLocal, DrawnBounds(item));
         }
     }
 }
@@ -229,6 +231,8 @@ void FramePlan::Clear() {
     blended.clear();
     sprites.clear();
     screen = nullptr;
+    joints.clear();
+    morphWeights.clear();
 }
 
 } // namespace folio::render

@@ -20,7 +20,15 @@ constexpr int kEnvironmentSize = 16;
 constexpr int kEnvironmentSamples = 96;
 
 // Texture units of the maps, in the shader's order.
-enum Unit { kBaseUnit = 0, kMetalUnit, kNormalUnit, kOcclusionUnit, kEmissiveUnit, kSkyUnit };
+enum Unit {
+    kBaseUnit = 0,
+    kMetalUnit,
+    kNormalUnit,
+    kOcclusionUnit,
+    kEmissiveUnit,
+    kSkyUnit,
+    kJointUnit, // and the morph offsets' unit after it
+};
 
 unsigned CompileShader(GLenum kind, const std::string& defines, const char* source) {
     GLuint s = glCreateShader(kind);
@@ -95,9 +103,11 @@ void UvRows(const TextureRef& t, float rows[6], float& set) {
     set = t.texCoord == 1 ? 1.0f : 0.0f;
 }
 
-unsigned FeaturesOf(const DrawItem& item, bool colors) {
+unsigned FeaturesOf(const DrawItem& item, bool colors, const GpuDeformer& d) {
     const SurfaceMaterial& m = item.material;
     unsigned f = (m.lit ? kLit : 0u) | (m.keyed ? kKeyed : 0u) | (colors ? kVertexColor : 0u);
+    f |= item.deform.jointCount && d.Skinned() ? kSkin : 0u;
+    f |= item.deform.weightCount && d.Morphed() ? kMorph : 0u;
     if (const PbrMaterial* s = m.surface) {
         if (s->alpha == PbrMaterial::Alpha::Mask)
             f |= kMask;
@@ -138,6 +148,7 @@ GlesBackend::GlesBackend(GlContext& c, ModelLibrary& m, int wanted) : context(c)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     MakeEnvironment();
+    deformer.Create();
     // What a geometry without the stream reads: white, no second UV set, a tangent along +u.
     glVertexAttrib4f(3, 0, 0, 0, 1);
     glVertexAttrib4f(4, 1, 0, 0, 1);
@@ -156,6 +167,7 @@ GlesBackend::~GlesBackend() {
         glDeleteSamplers(1, &s);
     glDeleteTextures(1, &whiteTexture);
     glDeleteTextures(1, &environment);
+    deformer.Destroy();
     if (msaaFramebuffer) {
         glDeleteFramebuffers(1, &msaaFramebuffer);
         GLuint rb[2] = {msaaColor, msaaDepth};
@@ -211,6 +223,7 @@ void GlesBackend::ForgetModels() {
     for (auto& [key, g] : geometries) {
         glDeleteVertexArrays(1, &g.vao);
         glDeleteBuffers(4, g.buffers);
+        FreeDeformer(g.deformer);
     }
     for (auto* list : {&textures, &dataTextures})
         for (auto& [key, t] : *list)
@@ -222,7 +235,7 @@ void GlesBackend::ForgetModels() {
 
 void GlesBackend::Compile(Program& p, unsigned features) {
     std::string defines = ShaderDefines(features);
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, defines, kVertexShader);
+    GLuint vs = CompileShader(GL_VERTEX_SHADER, defines + kDeformerShader, kVertexShader);
     GLuint fs = CompileShader(GL_FRAGMENT_SHADER, defines, kFragmentShader);
     p.id = glCreateProgram();
     glAttachShader(p.id, vs);
@@ -253,6 +266,7 @@ void GlesBackend::Compile(Program& p, unsigned features) {
     p.normalScale = at("uNormalScale");
     p.occlusionStrength = at("uOcclusionStrength");
     p.alphaCutoff = at("uAlphaCutoff");
+    p.deformer = DeformerState::Find(p.id);
     glUseProgram(p.id);
     glUniform1i(at("uTexture"), kBaseUnit);
     glUniform1i(at("uMetalRoughMap"), kMetalUnit);
@@ -336,6 +350,7 @@ const GlesBackend::GpuGeometry& GlesBackend::GeometryFor(const ModelData& model,
         if (gpu.colors)
             stream(5, 4, g.colors.data());
     }
+    UploadDeformer(g, gpu.deformer);
     glBindVertexArray(0);
     gpu.count = int(g.indices.size());
     return gpu;
@@ -553,9 +568,16 @@ void GlesBackend::DrawOne(const FramePlan& plan, const DrawItem& item) {
     const GpuGeometry& g = GeometryFor(*item.model, item.geometry);
     unsigned tex = Texture(item.texture);
     const SurfaceMaterial& m = item.material;
-    unsigned features = FeaturesOf(item, g.colors);
+    unsigned features = FeaturesOf(item, g.colors, g.deformer);
     Program& p = programs[features];
     Use(features);
+    if (features & (kSkin | kMorph))
+        deformer.Bind(p.deformer, g.deformer,
+                      item.deform.jointCount ? &plan.joints[item.deform.jointStart] : nullptr,
+                      item.deform.jointCount,
+                      item.deform.weightCount ? &plan.morphWeights[item.deform.weightStart]
+                                              : nullptr,
+                      item.deform.weightCount, kJointUnit);
     Cull(item.cull);
     Matrix4 clip = plan.clipFromCamera * item.cameraFromLocal;
     RowsTopFirst(clip);

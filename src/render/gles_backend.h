@@ -6,6 +6,7 @@
 
 #include "render/frame_plan.h"
 #include "render/gl_context.h"
+#include "render/gpu_deformer.h"
 #include "render/model_library.h"
 #include "render/shaders.h"
 
@@ -41,6 +42,7 @@ private:
         unsigned buffers[4] = {}; // vertices, indices, then streams
         int count = 0;
         bool colors = false;
+        GpuDeformer deformer;
     };
     struct GpuTexture {
         unsigned id = 0;
@@ -53,6 +55,7 @@ private:
             keyColor = -1, keyParams = -1, lightColor = -1, skyColor = -1, groundColor = -1,
             environmentScale = -1, metalRough = -1, emissive = -1, uvRows = -1, uvSets = -1,
             normalScale = -1, occlusionStrength = -1, alphaCutoff = -1;
+        DeformerState::Uniforms deformer;
         uint64_t lightFrame = 0; // the frame whose light its uniforms hold
     };
 
@@ -85,6 +88,7 @@ private:
     unsigned environment = 0;
     int environmentLevels = 1;
     Program programs[kShaderVariants];
+    DeformerState deformer;
     int current = -1;
     int culling = 0;
     uint64_t frame = 0;

@@ -126,8 +126,14 @@ private:
                 node.scale = {float(src.scale[0]), float(src.scale[1]), float(src.scale[2])};
         }
         if (src.mesh >= 0 && src.mesh < int(m.meshes.size())) {
-            const auto& w = src.weights.empty() ? m.meshes[size_t(src.mesh)].weights : src.weights;
-            node.weights.assign(w.begin(), w.end());
+            // One weight per morph target, whether or not the file lists them.
+            const auto& mesh = m.meshes[size_t(src.mesh)];
+            const auto& w = src.weights.empty() ? mesh.weights : src.weights;
+            size_t targets = 0;
+            for (const auto& prim : mesh.primitives)
+                targets = std::max(targets, prim.targets.size());
+            node.weights.assign(w.begin(), w.begin() + long(std::min(w.size(), targets)));
+            node.weights.resize(targets, 0.0f);
         }
         skin = src.skin >= 0 && src.skin < int(m.skins.size()) ? src.skin : -1;
         if (src.mesh >= 0 && src.mesh < int(m.meshes.size()) && !AddParts(src.mesh, node, why))

@@ -3,6 +3,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/media.h"
 #include "platform/engine/world_view.h"
+#include "render/deform_plan.h"
 #include "render/frame_planner.h"
 #include "render/gl_context.h"
 #include "render/gles_backend.h"
@@ -24,7 +25,7 @@ bool Below(const GameObject* o, const GameObject& ancestor) {
 
 // Grows `box` by the projection of the item's geometry bounds; false when it is behind the camera.
 bool AddProjected(const Intrinsics& k, const DrawItem& item, ScreenRect& box, bool& any) {
-    const Bounds& b = item.model->geometries[size_t(item.geometry)].bounds;
+    const Bounds& b = DrawnBounds(item);
     if (b.Empty())
         return false;
     for (int c = 0; c < 8; ++c) {

@@ -32,7 +32,9 @@ void main() {
     vec4 position = vec4(aPosition, 1.0);
     vec3 normal = aNormal;
     vec4 tangent = aTangent;
-    // deformers
+#if defined(SKIN) || defined(MORPH)
+    Deform(position, normal, tangent);
+#endif
     gl_Position = uClipFromLocal * position;
     vUv = uUvRect.xy + aUv * uUvRect.zw;
 #ifdef LIT
@@ -219,11 +221,11 @@ void main() {
 namespace folio::render {
 
 std::string ShaderDefines(unsigned features) {
-    static const char* const kNames[] = {"LIT",        "KEYED",         "METAL_MAP",
-                                         "NORMAL_MAP", "OCCLUSION_MAP", "EMISSIVE_MAP",
-                                         "MASK",       "VERTEX_COLOR"};
+    static const char* const kNames[] = {
+        "LIT",          "KEYED", "METAL_MAP",    "NORMAL_MAP", "OCCLUSION_MAP",
+        "EMISSIVE_MAP", "MASK",  "VERTEX_COLOR", "SKIN",       "MORPH"};
     std::string out;
-    for (unsigned i = 0; i < 8; ++i)
+    for (unsigned i = 0; i < 10; ++i)
         if (features & (1u << i))
             out += std::string("#define ") + kNames[i] + "\n";
     return out;

@@ -19,8 +19,10 @@ enum ShaderFeature : unsigned {
     kEmissiveMap = 32,
     kMask = 64, // alpha below a cutoff is cut out
     kVertexColor = 128,
+    kSkin = 256,  // joints blend the vertex (gpu_deformer.h)
+    kMorph = 512, // morph targets offset it
 };
-constexpr unsigned kShaderVariants = 256;
+constexpr unsigned kShaderVariants = 1024;
 
 // The #defines that select `features`.
 std::string ShaderDefines(unsigned features);

@@ -32,14 +32,13 @@ void AddTransformed(Bounds& out, const Bounds& b, const Matrix4& m) {
 
 } // namespace
 
-void JointMatrices(const Skin& skin, const std::vector<Matrix4>& nodeMatrices,
-                   std::vector<Matrix4>& out) {
-    out.resize(skin.joints.size());
+void AppendJointMatrices(const Skin& skin, const std::vector<Matrix4>& nodeMatrices,
+                         std::vector<Matrix4>& out) {
     for (size_t j = 0; j < skin.joints.size(); ++j) {
         int node = skin.joints[j];
-        out[j] = node >= 0 && size_t(node) < nodeMatrices.size()
-                     ? nodeMatrices[size_t(node)] * skin.inverseBind[j]
-                     : skin.inverseBind[j];
+        out.push_back(node >= 0 && size_t(node) < nodeMatrices.size()
+                          ? nodeMatrices[size_t(node)] * skin.inverseBind[j]
+                          : skin.inverseBind[j]);
     }
 }
 

@@ -7,10 +7,10 @@
 
 namespace folio::render {
 
-// Model space from the part's rest space, per joint: the joint node's model-space matrix times
-// its inverse bind matrix. A skinned part is drawn in model space, not under its own node.
-void JointMatrices(const Skin& skin, const std::vector<Matrix4>& nodeMatrices,
-                   std::vector<Matrix4>& out);
+// Appends model space from the part's rest space, per joint: the joint node's model-space matrix
+// times its inverse bind matrix. A skinned part is drawn in model space, not under its own node.
+void AppendJointMatrices(const Skin& skin, const std::vector<Matrix4>& nodeMatrices,
+                         std::vector<Matrix4>& out);
 
 // Bounds of the geometry with `weights` of its morph targets and, with a palette, skinned: each
 // joint's share of the rest vertices (grown by the morph offsets) under that joint's matrix.

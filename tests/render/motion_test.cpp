@@ -103,12 +103,13 @@ TEST(RenderMotion, SkinnedArmBendsAtTheElbow) {
     std::vector<Matrix4> nodes, joints;
     std::vector<Node> scratch;
     m.NodeMatrices(m.FindAnimation("bend"), 1.0, nodes, scratch);
-    JointMatrices(m.skins[0], nodes, joints);
+    AppendJointMatrices(m.skins[0], nodes, joints);
     ExpectBox(DeformedBounds(g, nullptr, 0, joints.data(), joints.size()), {-0.04f, 0, 0},
               {0.005f, 0.01f, 0.045f});
     // At rest (and at 2 s, the clip's end) the palette leaves it straight.
     m.NodeMatrices(m.FindAnimation("bend"), 0.0, nodes, scratch);
-    JointMatrices(m.skins[0], nodes, joints);
+    joints.clear();
+    AppendJointMatrices(m.skins[0], nodes, joints);
     ExpectBox(DeformedBounds(g, nullptr, 0, joints.data(), joints.size()), {-0.005f, 0, 0},
               {0.005f, 0.01f, 0.08f});
 }
