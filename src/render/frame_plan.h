@@ -58,7 +58,18 @@ struct DrawItem {
     float depth = 0;       // camera-space distance of its centre, for far-to-near order
     uint32_t sequence = 0; // ties broken by plan order, so frames repeat exactly
     const GameObject* object = nullptr; // whose renderer it is (none: a page image)
+    int shadowPlane = -1;               // index into the plan's shadow planes it darkens, or none
     DrawDeform deform;
+};
+
+// A target's page, on which the models above it cast one soft contact shadow. Its region is a
+// rectangle of the page's XZ plane (the target's own space), covering every caster with room for
+// the blur.
+struct ShadowPlane {
+    const void* key = nullptr; // the target
+    Matrix4 cameraFromPlane;
+    float x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+    float fade = 0.01f; // height above the page at which a caster no longer darkens it
 };
 
 // The room's light: the neutral one scaled and tinted by what the camera sees.
@@ -77,6 +88,7 @@ struct FramePlan {
     std::vector<DrawItem> opaque;           // depth-tested and written
     std::vector<DrawItem> blended;          // after opaque things, far to near
     std::vector<DrawItem> sprites;          // after models, far to near
+    std::vector<ShadowPlane> shadowPlanes;  // drawn after opaque things
     const ScreenQuadList* screen = nullptr; // canvases, in order, last
     std::vector<Matrix4> joints;            // every skinned item's palette, model space
     std::vector<float> morphWeights;        // every morphed item's target weights

@@ -230,6 +230,7 @@ void FramePlan::Clear() {
     opaque.clear();
     blended.clear();
     sprites.clear();
+    shadowPlanes.clear();
     screen = nullptr;
     joints.clear();
     morphWeights.clear();

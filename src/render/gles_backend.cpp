@@ -19,6 +19,14 @@ namespace {
 constexpr int kEnvironmentSize = 16;
 constexpr int kEnvironmentSamples = 96;
 
+// Contact shadows: a small map per page, read blurred (nine taps of a coarser level).
+constexpr int kShadowMapSize = 64;
+constexpr int kShadowMapLevels = 4;
+constexpr float kShadowDarkness = 0.6f; // of the page right under a caster that touches it
+constexpr float kShadowBlur = 0.06f;    // tap spacing, of the map's side
+constexpr float kShadowLod = 1.5f;
+constexpr float kShadowLift = 0.0003f; // above the page, against depth fighting
+
 // Texture units of the maps, in the shader's order.
 enum Unit {
     kBaseUnit = 0,
@@ -167,6 +175,10 @@ GlesBackend::~GlesBackend() {
         glDeleteSamplers(1, &s);
     glDeleteTextures(1, &whiteTexture);
     glDeleteTextures(1, &environment);
+    for (ShadowMap& m : shadowMaps) {
+        glDeleteFramebuffers(1, &m.framebuffer);
+        glDeleteTextures(1, &m.texture);
+    }
     deformer.Destroy();
     if (msaaFramebuffer) {
         glDeleteFramebuffers(1, &msaaFramebuffer);
@@ -266,6 +278,9 @@ void GlesBackend::Compile(Program& p, unsigned features) {
     p.normalScale = at("uNormalScale");
     p.occlusionStrength = at("uOcclusionStrength");
     p.alphaCutoff = at("uAlphaCutoff");
+    p.planeFromLocal = at("uPlaneFromLocal");
+    p.fade = at("uFade");
+    p.shadow = at("uShadow");
     p.deformer = DeformerState::Find(p.id);
     glUseProgram(p.id);
     glUniform1i(at("uTexture"), kBaseUnit);
@@ -465,6 +480,8 @@ bool GlesBackend::WriteBackground(const TextureSource& background) {
 void GlesBackend::Draw(const FramePlan& plan) {
     context.MakeCurrent();
     ++frame;
+    current = -1;
+    DrawShadowMaps(plan);
     glBindFramebuffer(GL_FRAMEBUFFER, Target());
     glViewport(0, 0, context.Width(), context.Height());
     glClearColor(plan.backdrop.r, plan.backdrop.g, plan.backdrop.b, plan.backdrop.a);
@@ -506,6 +523,7 @@ void GlesBackend::Draw(const FramePlan& plan) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
+    DrawShadows(plan);
     DrawItems(plan, plan.blended);
     DrawItems(plan, plan.sprites);
     glDisable(GL_DEPTH_TEST);
@@ -571,13 +589,7 @@ void GlesBackend::DrawOne(const FramePlan& plan, const DrawItem& item) {
     unsigned features = FeaturesOf(item, g.colors, g.deformer);
     Program& p = programs[features];
     Use(features);
-    if (features & (kSkin | kMorph))
-        deformer.Bind(p.deformer, g.deformer,
-                      item.deform.jointCount ? &plan.joints[item.deform.jointStart] : nullptr,
-                      item.deform.jointCount,
-                      item.deform.weightCount ? &plan.morphWeights[item.deform.weightStart]
-                                              : nullptr,
-                      item.deform.weightCount, kJointUnit);
+    BindDeformer(plan, item, g, p, features);
     Cull(item.cull);
     Matrix4 clip = plan.clipFromCamera * item.cameraFromLocal;
     RowsTopFirst(clip);
@@ -678,6 +690,112 @@ void GlesBackend::DrawScreenQuad(const ScreenQuad& q, unsigned tex) {
     glBindSampler(kBaseUnit, 0);
     glBindVertexArray(g.vao);
     glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+}
+
+void GlesBackend::BindDeformer(const FramePlan& plan, const DrawItem& item, const GpuGeometry& g,
+                               const Program& p, unsigned features) {
+    if (!(features & (kSkin | kMorph)))
+        return;
+    const DrawDeform& d = item.deform;
+    deformer.Bind(p.deformer, g.deformer, d.jointCount ? &plan.joints[d.jointStart] : nullptr,
+                  d.jointCount, d.weightCount ? &plan.morphWeights[d.weightStart] : nullptr,
+                  d.weightCount, kJointUnit);
+}
+
+// Each page's casters seen from straight above, into a small map of how close to the page they
+// come; mipmapped, so that the page reads it blurred.
+void GlesBackend::DrawShadowMaps(const FramePlan& plan) {
+    if (plan.shadowPlanes.empty())
+        return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    culling = 0;
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_MAX);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glClearColor(0, 0, 0, 0);
+    for (size_t i = 0; i < plan.shadowPlanes.size(); ++i) {
+        const ShadowPlane& plane = plan.shadowPlanes[i];
+        if (plane.x1 <= plane.x0)
+            continue;
+        ShadowMap& map = shadowMaps[i];
+        if (!map.texture) {
+            glGenTextures(1, &map.texture);
+            glBindTexture(GL_TEXTURE_2D, map.texture);
+            glTexStorage2D(GL_TEXTURE_2D, kShadowMapLevels, GL_RGBA8, kShadowMapSize,
+                           kShadowMapSize);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glGenFramebuffers(1, &map.framebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, map.framebuffer);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, map.texture,
+                                   0);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, map.framebuffer);
+        glClear(GL_COLOR_BUFFER_BIT);
+        // The page's rectangle onto the whole map: x across, z up.
+        Matrix4 clip;
+        for (float& v : clip.m)
+            v = 0;
+        clip.m[0] = 2 / (plane.x1 - plane.x0);
+        clip.m[12] = -2 * plane.x0 / (plane.x1 - plane.x0) - 1;
+        clip.m[9] = 2 / (plane.z1 - plane.z0);
+        clip.m[13] = -2 * plane.z0 / (plane.z1 - plane.z0) - 1;
+        clip.m[15] = 1;
+        Matrix4 planeFromCamera = InverseAffine(plane.cameraFromPlane);
+        for (const auto* list : {&plan.opaque, &plan.blended})
+            for (const DrawItem& item : *list)
+                if (item.shadowPlane == int(i))
+                    DrawCaster(plan, item, clip, planeFromCamera, plane.fade);
+        glBindTexture(GL_TEXTURE_2D, map.texture);
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    glBlendEquation(GL_FUNC_ADD);
+}
+
+void GlesBackend::DrawCaster(const FramePlan& plan, const DrawItem& item,
+                             const Matrix4& clipFromPlane, const Matrix4& planeFromCamera,
+                             float fade) {
+    const GpuGeometry& g = GeometryFor(*item.model, item.geometry);
+    unsigned features = kShadowCaster | (FeaturesOf(item, false, g.deformer) & (kSkin | kMorph));
+    Program& p = programs[features];
+    Use(features);
+    BindDeformer(plan, item, g, p, features);
+    Matrix4 planeFromLocal = planeFromCamera * item.cameraFromLocal;
+    Matrix4 clip = clipFromPlane * planeFromLocal;
+    glUniformMatrix4fv(p.clipFromLocal, 1, GL_FALSE, clip.m);
+    glUniformMatrix4fv(p.planeFromLocal, 1, GL_FALSE, planeFromLocal.m);
+    glUniform1f(p.fade, fade);
+    glBindVertexArray(g.vao);
+    glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+}
+
+// A quad just above each page, black with the blurred map as its alpha, depth-tested so that
+// the models stand in front of their shadows.
+void GlesBackend::DrawShadows(const FramePlan& plan) {
+    for (size_t i = 0; i < plan.shadowPlanes.size(); ++i) {
+        const ShadowPlane& plane = plan.shadowPlanes[i];
+        if (plane.x1 <= plane.x0)
+            continue;
+        const GpuGeometry& g = GeometryFor(models.Quad(), 0);
+        const Program& p = Use(kShadowReceiver);
+        Cull(0);
+        float w = plane.x1 - plane.x0, h = plane.z1 - plane.z0;
+        Vector3 centre{0.5f * (plane.x0 + plane.x1), kShadowLift, 0.5f * (plane.z0 + plane.z1)};
+        Matrix4 clip = plan.clipFromCamera * plane.cameraFromPlane *
+                       Matrix4::TRS(centre, Quaternion::Identity(), {w, 1, h});
+        RowsTopFirst(clip);
+        glUniformMatrix4fv(p.clipFromLocal, 1, GL_FALSE, clip.m);
+        // The quad's v runs down its +z; the map's rows run up it.
+        glUniform4f(p.uvRect, 0, 1, 1, -1);
+        glUniform3f(p.shadow, kShadowDarkness, kShadowBlur, kShadowLod);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, shadowMaps[i].texture);
+        glBindSampler(kBaseUnit, 0);
+        glBindVertexArray(g.vao);
+        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    }
 }
 
 void GlesBackend::Finish() {

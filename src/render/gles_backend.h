@@ -4,6 +4,7 @@
 // serial or version changes.
 #pragma once
 
+#include "render/contact_shadows.h"
 #include "render/frame_plan.h"
 #include "render/gl_context.h"
 #include "render/gpu_deformer.h"
@@ -54,7 +55,8 @@ private:
         int clipFromLocal = -1, cameraFromLocal = -1, normalToCamera = -1, uvRect = -1, color = -1,
             keyColor = -1, keyParams = -1, lightColor = -1, skyColor = -1, groundColor = -1,
             environmentScale = -1, metalRough = -1, emissive = -1, uvRows = -1, uvSets = -1,
-            normalScale = -1, occlusionStrength = -1, alphaCutoff = -1;
+            normalScale = -1, occlusionStrength = -1, alphaCutoff = -1, planeFromLocal = -1,
+            fade = -1, shadow = -1;
         DeformerState::Uniforms deformer;
         uint64_t lightFrame = 0; // the frame whose light its uniforms hold
     };
@@ -79,6 +81,12 @@ private:
     void DrawOne(const FramePlan& plan, const DrawItem& item);
     void BindMaps(const Program& p, const DrawItem& item);
     void DrawScreenQuad(const ScreenQuad& q, unsigned texture);
+    void BindDeformer(const FramePlan& plan, const DrawItem& item, const GpuGeometry& g,
+                      const Program& p, unsigned features);
+    void DrawShadowMaps(const FramePlan& plan);
+    void DrawCaster(const FramePlan& plan, const DrawItem& item, const Matrix4& clipFromPlane,
+                    const Matrix4& planeFromCamera, float fade);
+    void DrawShadows(const FramePlan& plan);
     unsigned Target() const;
 
     GlContext& context;
@@ -86,6 +94,10 @@ private:
     int samples = 0;
     unsigned msaaFramebuffer = 0, msaaColor = 0, msaaDepth = 0;
     unsigned environment = 0;
+    struct ShadowMap {
+        unsigned texture = 0, framebuffer = 0;
+    };
+    ShadowMap shadowMaps[kMaxShadowPlanes];
     int environmentLevels = 1;
     Program programs[kShaderVariants];
     DeformerState deformer;

@@ -3,6 +3,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/media.h"
 #include "platform/engine/world_view.h"
+#include "render/contact_shadows.h"
 #include "render/deform_plan.h"
 #include "render/frame_planner.h"
 #include "render/gl_context.h"
@@ -93,6 +94,7 @@ void Renderer::Render(const WorldView& view) {
     planner->Build(view, k, background != nullptr, plan);
     if (background)
         plan.background.pixels = background;
+    PlanShadows(plan);
     room.Update(background);
     plan.light.scale = room.Scale();
     plan.light.tint = room.Tint();

@@ -28,6 +28,10 @@ out vec3 vBitangent;
 #ifdef VERTEX_COLOR
 out vec4 vColor;
 #endif
+#ifdef SHADOW_CASTER
+uniform mat4 uPlaneFromLocal;
+out float vHeight;
+#endif
 void main() {
     vec4 position = vec4(aPosition, 1.0);
     vec3 normal = aNormal;
@@ -50,6 +54,9 @@ void main() {
 #endif
 #ifdef VERTEX_COLOR
     vColor = aColor;
+#endif
+#ifdef SHADOW_CASTER
+    vHeight = (uPlaneFromLocal * position).y;
 #endif
 }
 )";
@@ -107,6 +114,13 @@ uniform float uAlphaCutoff;
 #ifdef KEYED
 uniform vec4 uKeyColor;
 uniform vec2 uKeyParams;
+#endif
+#ifdef SHADOW_CASTER
+in float vHeight;
+uniform float uFade;
+#endif
+#ifdef SHADOW_RECEIVER
+uniform vec3 uShadow; // darkness, blur radius in UV, mip level read
 #endif
 
 vec3 Encode(vec3 c) {
@@ -191,6 +205,19 @@ vec3 Shade(vec3 base) {
 #endif
 
 void main() {
+#ifdef SHADOW_CASTER
+    // Kept with the blend's maximum: the lowest point over each texel of the page counts.
+    outColor = vec4(clamp(1.0 - vHeight / uFade, 0.0, 1.0));
+    return;
+#endif
+#ifdef SHADOW_RECEIVER
+    float s = 0.0;
+    for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j)
+            s += textureLod(uTexture, vUv + vec2(i, j) * uShadow.y, uShadow.z).r;
+    outColor = vec4(0.0, 0.0, 0.0, uShadow.x * s / 9.0);
+    return;
+#endif
 #ifdef LIT
     vec4 t = texture(uTexture, MapUv(4));
 #else
@@ -222,10 +249,10 @@ namespace folio::render {
 
 std::string ShaderDefines(unsigned features) {
     static const char* const kNames[] = {
-        "LIT",          "KEYED", "METAL_MAP",    "NORMAL_MAP", "OCCLUSION_MAP",
-        "EMISSIVE_MAP", "MASK",  "VERTEX_COLOR", "SKIN",       "MORPH"};
+        "LIT",  "KEYED",        "METAL_MAP", "NORMAL_MAP", "OCCLUSION_MAP", "EMISSIVE_MAP",
+        "MASK", "VERTEX_COLOR", "SKIN",      "MORPH",      "SHADOW_CASTER", "SHADOW_RECEIVER"};
     std::string out;
-    for (unsigned i = 0; i < 10; ++i)
+    for (unsigned i = 0; i < 12; ++i)
         if (features & (1u << i))
             out += std::string("#define ") + kNames[i] + "\n";
     return out;

@@ -19,10 +19,12 @@ enum ShaderFeature : unsigned {
     kEmissiveMap = 32,
     kMask = 64, // alpha below a cutoff is cut out
     kVertexColor = 128,
-    kSkin = 256,  // joints blend the vertex (gpu_deformer.h)
-    kMorph = 512, // morph targets offset it
+    kSkin = 256,            // joints blend the vertex (gpu_deformer.h)
+    kMorph = 512,           // morph targets offset it
+    kShadowCaster = 1024,   // writes its closeness to a page, seen from above
+    kShadowReceiver = 2048, // darkens the page by a blurred shadow map
 };
-constexpr unsigned kShaderVariants = 1024;
+constexpr unsigned kShaderVariants = 4096;
 
 // The #defines that select `features`.
 std::string ShaderDefines(unsigned features);

@@ -33,6 +33,7 @@ void MeshRenderer::Register(TypeBuilder<MeshRenderer>& t) {
         [](MeshRenderer& r, const Material& m) { r.material = m; });
     t.Field("mesh", &MeshRenderer::mesh);
     t.Field("mainTexture", &MeshRenderer::mainTexture);
+    t.Field("castShadows", &MeshRenderer::castShadows);
 }
 
 namespace {
