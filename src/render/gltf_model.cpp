@@ -6,6 +6,7 @@
 #include "render/gltf_material.h"
 #include "render/skinning.h"
 #include "render/tangents.h"
+#include "scene_data/gltf_extensions.h"
 #include "scene_data/gltf_file.h"
 
 #include <algorithm>
@@ -269,6 +270,7 @@ bool LoadGltfModel(const Mesh& mesh, ModelData& out, std::string& why) {
         !scene_data::CheckGltfMeshes(model, why))
         return false;
     out = ModelData{};
+    out.ignoredExtensions = scene_data::IgnoredGltfExtensions(model);
     return Builder(model, out).Build(why);
 }
 

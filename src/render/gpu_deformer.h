@@ -7,14 +7,15 @@
 #pragma once
 
 #include "render/model_data.h"
+#include "scene_data/gltf_content_check.h"
 
 namespace folio::render {
 
 extern const char* const kDeformerShader; // paste before main()
 
-constexpr unsigned kJointsAttribute = 6;  // vec4: JOINTS_0 as floats
-constexpr unsigned kWeightsAttribute = 7; // vec4: WEIGHTS_0
-constexpr int kMaxJoints = 256;
+constexpr unsigned kJointsAttribute = 6;                    // vec4: JOINTS_0 as floats
+constexpr unsigned kWeightsAttribute = 7;                   // vec4: WEIGHTS_0
+constexpr int kMaxJoints = int(scene_data::kMaxSkinJoints); // more: refused on reading
 constexpr int kMaxMorphTargets = 16;
 constexpr int kMorphTextureWidth = 1024;
 

@@ -154,8 +154,9 @@ struct ModelData {
     std::vector<Node> nodes;
     std::vector<Skin> skins;
     std::vector<NodeAnimation> animations;
-    std::vector<std::string> animationNames; // of `animations`, in order, to look them up
-    Bounds bounds;                           // of every part at rest, in model space
+    std::vector<std::string> animationNames;    // of `animations`, in order, to look them up
+    Bounds bounds;                              // of every part at rest, in model space
+    std::vector<std::string> ignoredExtensions; // the file uses them; drawn without
 
     static constexpr int kNoAnimation = -1;   // as FindGltfAnimation's kNoGltfAnimation
     static constexpr int kAllAnimations = -2; // and kEveryGltfAnimation

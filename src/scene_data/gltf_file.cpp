@@ -1,5 +1,8 @@
 #include "scene_data/gltf_file.h"
 
+#include "scene_data/gltf_content_check.h"
+#include "scene_data/gltf_extensions.h"
+#include "scene_data/gltf_meshopt.h"
 #include "scene_data/picture_decode.h"
 
 #include <cstring>
@@ -168,7 +171,7 @@ bool CheckGltfMeshes(const tinygltf::Model& m, std::string& why) {
                 return false;
         }
     }
-    return true;
+    return CheckGltfSkins(m, why) && CheckGltfTextureTransforms(m, why);
 }
 
 bool ReadGltf(const std::filesystem::path& file, const std::filesystem::path& root,
@@ -186,10 +189,20 @@ bool ReadGltf(const std::filesystem::path& file, const std::filesystem::path& ro
     }
     loader.SetImageLoader(&DecodeImage, nullptr);
     std::string err, warn;
+    std::vector<unsigned char> bytes;
+    if (!ConfinedRead(&bytes, &err, file.string(), &confinement) || bytes.size() > UINT32_MAX) {
+        why = "cannot read " + file.filename().string();
+        return false;
+    }
+    EmptyFallbackBuffers(bytes, binary);
+    std::string folder = file.parent_path().string();
     bool ok = false;
     try {
-        ok = binary ? loader.LoadBinaryFromFile(&out, &err, &warn, file.string())
-                    : loader.LoadASCIIFromFile(&out, &err, &warn, file.string());
+        ok = binary ? loader.LoadBinaryFromMemory(&out, &err, &warn, bytes.data(),
+                                                  unsigned(bytes.size()), folder)
+                    : loader.LoadASCIIFromString(&out, &err, &warn,
+                                                 reinterpret_cast<const char*>(bytes.data()),
+                                                 unsigned(bytes.size()), folder);
     } catch (const std::exception& e) {
         // The loader throws on some truncated files instead of failing.
         why = std::string("not a readable glTF 2.0 file (") + e.what() + ")";
@@ -214,7 +227,7 @@ bool ReadGltf(const std::filesystem::path& file, const std::filesystem::path& ro
             return false;
         }
     }
-    return true;
+    return PrepareGltfExtensions(out, why);
 }
 
 bool ProbeGltf(const std::filesystem::path& file, const std::filesystem::path& root,

@@ -134,5 +134,51 @@ TEST(RenderMotion, MorphWeightsFollowTheirChannel) {
     ExpectBox(DeformedBounds(g, half, 2, nullptr, 0), {-0.03f, 0, -0.02f}, {0.02f, 0, 0.02f});
 }
 
+// Posed model-space bounds of a model at `time` of its every animation.
+Bounds Posed(const ModelData& m, double time) {
+    std::vector<Matrix4> nodes, joints;
+    std::vector<Node> scratch;
+    m.NodeMatrices(m.FindAnimation(""), time, nodes, scratch);
+    Bounds out;
+    for (size_t n = 0; n < m.nodes.size(); ++n)
+        for (int p : m.nodes[n].parts) {
+            const Part& part = m.parts[size_t(p)];
+            const Geometry& g = m.geometries[size_t(part.geometry)];
+            joints.clear();
+            if (part.skin >= 0)
+                AppendJointMatrices(m.skins[size_t(part.skin)], nodes, joints);
+            const std::vector<float>& w = scratch[n].weights;
+            Bounds b = DeformedBounds(g, w.data(), w.size(),
+                                      joints.empty() ? nullptr : joints.data(), joints.size());
+            const Matrix4& to = part.skin >= 0 ? Matrix4{} : nodes[n];
+            for (int c = 0; c < 8; ++c)
+                out.Add(to.MultiplyPoint({c & 1 ? b.max.x : b.min.x, c & 2 ? b.max.y : b.min.y,
+                                          c & 4 ? b.max.z : b.min.z}));
+        }
+    return out;
+}
+
+// gltfpack's quantized and meshopt-compressed files pose as the plain ones do, within the
+// quantization's steps.
+TEST(RenderMotion, QuantizedAndCompressedVariantsMatchTheOriginal) {
+    struct Case {
+        const char* original;
+        const char* variant;
+    };
+    for (Case c : {Case{"models/tile.gltf", "models/tile_quantized.gltf"},
+                   Case{"models/tile.gltf", "models/tile_meshopt.gltf"},
+                   Case{"models/arm.gltf", "models/arm_meshopt.glb"}}) {
+        ModelData a = Load(c.original), b = Load(c.variant);
+        for (double t : {0.0, 0.5, 1.0}) {
+            Bounds x = Posed(a, t), y = Posed(b, t);
+            SCOPED_TRACE(std::string(c.variant) + " at " + std::to_string(t));
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NEAR((&x.min.x)[i], (&y.min.x)[i], 2e-4);
+                EXPECT_NEAR((&x.max.x)[i], (&y.max.x)[i], 2e-4);
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace folio::render

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the motion book's small glTF models: a two-bone arm and a morphing tile."""
-import base64, json, math, struct, pathlib
+"""Writes the motion book's small glTF models: a two-bone arm and a morphing tile, and their
+quantized and meshopt-compressed variants made by Debian's gltfpack."""
+import base64, json, math, struct, pathlib, subprocess
 
 HERE = pathlib.Path(__file__).parent
 
@@ -106,5 +107,14 @@ def tile():
     g.write('tile.gltf', doc)
 
 
+def variants():
+    for name, flags, out in [('tile', [], 'tile_quantized'), ('tile', ['-cc'], 'tile_meshopt'),
+                             ('arm', ['-cc'], 'arm_meshopt.glb')]:
+        out += '' if out.endswith('.glb') else '.gltf'
+        subprocess.run(['gltfpack', '-i', str(HERE / (name + '.gltf')), '-o', str(HERE / out)] +
+                       flags, check=True)
+
+
 arm()
 tile()
+variants()
