@@ -8,6 +8,7 @@ packages=(
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libarchive-dev libcpp-httplib-dev
   libopencv-dev opencv-doc nginx-light openssl
   libegl-dev libgles-dev libgl1-mesa-dri libtinygltf-dev libstb-dev libmeshoptimizer-dev
+  libdraco-dev
   libsdl2-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libsndfile1-dev
   xvfb xauth xdotool espeak-ng

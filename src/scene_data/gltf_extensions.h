@@ -11,6 +11,11 @@ class Model;
 
 namespace folio::scene_data {
 
+// Compressed files name data the reader would refuse (meshopt fallback buffers without data,
+// Draco indices without a buffer view): in the file's bytes (.gltf text or .glb), each gets a
+// placeholder that PrepareGltfExtensions replaces. Leaves bytes it cannot parse as they are.
+void AcceptCompressedData(std::vector<unsigned char>& file, bool binary);
+
 // Fails, naming it, on an extension the file requires and Folio lacks; then decodes the
 // compressed buffer views and meshes, so that accessors read as plain data afterwards.
 bool PrepareGltfExtensions(tinygltf::Model& model, std::string& why);

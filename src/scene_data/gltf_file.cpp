@@ -2,7 +2,6 @@
 
 #include "scene_data/gltf_content_check.h"
 #include "scene_data/gltf_extensions.h"
-#include "scene_data/gltf_meshopt.h"
 #include "scene_data/picture_decode.h"
 
 #include <cstring>
@@ -194,7 +193,7 @@ bool ReadGltf(const std::filesystem::path& file, const std::filesystem::path& ro
         why = "cannot read " + file.filename().string();
         return false;
     }
-    EmptyFallbackBuffers(bytes, binary);
+    AcceptCompressedData(bytes, binary);
     std::string folder = file.parent_path().string();
     bool ok = false;
     try {

@@ -1,9 +1,6 @@
 #include "scene_data/gltf_meshopt.h"
 
-#include <algorithm>
-#include <cstring>
 #include <meshoptimizer.h>
-#include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
 
 namespace folio::scene_data {
@@ -79,35 +76,6 @@ bool Fallback(const tinygltf::Buffer& b) {
            it->second.Get("fallback").IsBool() && it->second.Get("fallback").Get<bool>();
 }
 
-uint32_t Word(const std::vector<unsigned char>& b, size_t at) {
-    uint32_t v;
-    std::memcpy(&v, b.data() + at, 4);
-    return v;
-}
-
-void PutWord(std::vector<unsigned char>& b, size_t at, uint32_t v) {
-    std::memcpy(b.data() + at, &v, 4);
-}
-
-// Returns whether it changed anything.
-bool EmptyFallbacks(nlohmann::json& doc) {
-    bool changed = false;
-    auto buffers = doc.find("buffers");
-    if (buffers == doc.end() || !buffers->is_array())
-        return false;
-    for (auto& b : *buffers) {
-        if (!b.is_object() || b.contains("uri"))
-            continue;
-        auto ext = b.find("extensions");
-        if (ext == b.end() || !ext->is_object() || !ext->contains("EXT_meshopt_compression"))
-            continue;
-        b["uri"] = "data:application/octet-stream;base64,AA==";
-        b["byteLength"] = 1;
-        changed = true;
-    }
-    return changed;
-}
-
 bool DecodeView(tinygltf::Model& m, size_t index, const tinygltf::Value& ext, std::string& why) {
     tinygltf::BufferView& view = m.bufferViews[index];
     std::string where =
@@ -150,38 +118,6 @@ bool DecodeView(tinygltf::Model& m, size_t index, const tinygltf::Value& ext, st
 }
 
 } // namespace
-
-bool EmptyFallbackBuffers(std::vector<unsigned char>& file, bool binary) {
-    const char* kName = "EXT_meshopt_compression";
-    if (std::search(file.begin(), file.end(), kName, kName + std::strlen(kName)) == file.end())
-        return true;
-    // A .glb: 12-byte header, then the JSON chunk's length, type and text, then the rest.
-    size_t from = 0, length = file.size();
-    if (binary) {
-        if (file.size() < 20 || Word(file, 16) != 0x4E4F534A || Word(file, 12) > file.size() - 20)
-            return true; // not ours to judge: the reader reports it
-        from = 20;
-        length = Word(file, 12);
-    }
-    nlohmann::json doc = nlohmann::json::parse(file.begin() + long(from),
-                                               file.begin() + long(from + length), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !EmptyFallbacks(doc))
-        return true;
-    std::string text = doc.dump();
-    if (!binary) {
-        file.assign(text.begin(), text.end());
-        return true;
-    }
-    while (text.size() % 4)
-        text += ' ';
-    std::vector<unsigned char> out(file.begin(), file.begin() + 20);
-    out.insert(out.end(), text.begin(), text.end());
-    out.insert(out.end(), file.begin() + long(from + length), file.end());
-    PutWord(out, 8, uint32_t(out.size()));
-    PutWord(out, 12, uint32_t(text.size()));
-    file = std::move(out);
-    return true;
-}
 
 bool DecodeMeshoptViews(tinygltf::Model& m, std::string& why) {
     for (size_t i = 0; i < m.bufferViews.size(); ++i) {

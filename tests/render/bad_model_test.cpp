@@ -131,39 +131,56 @@ TEST(RenderBadModel, FaultsNameTheirJsonPath) {
               "used.gltf: drawn without KHR_materials_sheen, which Folio does not support");
 }
 
-// gltfpack's compressed tile with one of its streams' numbers changed.
-TEST(RenderBadModel, CompressedStreamsThatLieAreRefused) {
-    const std::string from = "{\"buffer\":0,\"byteOffset\":0,\"byteLength\":81,"
-                             "\"byteStride\":8,\"mode\":\"ATTRIBUTES\",\"count\":12}";
-    std::ifstream in(std::string(FOLIO_RENDER_MOTION_BOOK) + "/models/tile_meshopt.gltf");
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string original = text.str();
-    ASSERT_NE(original.find(from), std::string::npos);
-    std::filesystem::copy_file(std::string(FOLIO_RENDER_MOTION_BOOK) + "/models/tile_meshopt.bin",
-                               Book() / "tile_meshopt.bin",
-                               std::filesystem::copy_options::overwrite_existing);
+// A compressed model of the motion book with one number of its compressed data changed.
+TEST(RenderBadModel, CompressedDataThatLiesIsRefused) {
+    const std::string meshopt = "{\"buffer\":0,\"byteOffset\":0,\"byteLength\":81,"
+                                "\"byteStride\":8,\"mode\":\"ATTRIBUTES\",\"count\":12}";
+    const std::string draco = "\"byteOffset\": 0,\n      \"byteLength\": 292";
     struct Case {
-        const char* stream;
+        const char* model;
+        const std::string& from;
+        std::string to;
         const char* message;
     };
-    const char* where = "bufferViews[0].extensions.EXT_meshopt_compression";
-    for (Case c : {Case{"\"byteLength\":9999,\"byteStride\":8,\"mode\":\"ATTRIBUTES\",\"count\":12",
-                        "the compressed data reaches past the end of its buffer"},
-                   Case{"\"byteLength\":40,\"byteStride\":8,\"mode\":\"ATTRIBUTES\",\"count\":12",
-                        "the compressed data is cut or does not decode"},
-                   Case{"\"byteLength\":81,\"byteStride\":8,\"mode\":\"ATTRIBUTES\",\"count\":13",
-                        "its count and stride do not fit the buffer view"},
-                   Case{"\"byteLength\":81,\"byteStride\":6,\"mode\":\"ATTRIBUTES\",\"count\":12",
-                        "not a valid compressed stream description"}}) {
-        std::string changed = original;
-        changed.replace(changed.find(from), from.size(),
-                        "{\"buffer\":0,\"byteOffset\":0," + std::string(c.stream) + "}");
-        std::string file = (Book() / "tile_meshopt.gltf").string();
+    const std::string view = "bufferViews[0].extensions.EXT_meshopt_compression: ";
+    const std::string mesh = "meshes[0].primitives[0].extensions.KHR_draco_mesh_compression: ";
+    const Case cases[] = {
+        {"tile_meshopt", meshopt,
+         "{\"buffer\":0,\"byteOffset\":0,\"byteLength\":9999,\"byteStride\":8,\"mode\":"
+         "\"ATTRIBUTES\",\"count\":12}",
+         "the compressed data reaches past the end of its buffer"},
+        {"tile_meshopt", meshopt,
+         "{\"buffer\":0,\"byteOffset\":0,\"byteLength\":40,\"byteStride\":8,\"mode\":"
+         "\"ATTRIBUTES\",\"count\":12}",
+         "the compressed data is cut or does not decode"},
+        {"tile_meshopt", meshopt,
+         "{\"buffer\":0,\"byteOffset\":0,\"byteLength\":81,\"byteStride\":8,\"mode\":"
+         "\"ATTRIBUTES\",\"count\":13}",
+         "its count and stride do not fit the buffer view"},
+        {"tile_meshopt", meshopt,
+         "{\"buffer\":0,\"byteOffset\":0,\"byteLength\":81,\"byteStride\":6,\"mode\":"
+         "\"ATTRIBUTES\",\"count\":12}",
+         "not a valid compressed stream description"},
+        {"arm_draco", draco, "\"byteOffset\": 0, \"byteLength\": 150",
+         "the compressed mesh is cut or does not decode"},
+        {"arm_draco", draco, "\"byteOffset\": 0, \"byteLength\": 9999",
+         "the compressed mesh reaches past the end of its buffer"},
+    };
+    for (const Case& c : cases) {
+        std::string dir = std::string(FOLIO_RENDER_MOTION_BOOK) + "/models/" + c.model;
+        std::ifstream in(dir + ".gltf");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string changed = text.str();
+        ASSERT_NE(changed.find(c.from), std::string::npos) << c.model;
+        changed.replace(changed.find(c.from), c.from.size(), c.to);
+        std::filesystem::copy_file(dir + ".bin", Book() / (std::string(c.model) + ".bin"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::string file = (Book() / (std::string(c.model) + ".gltf")).string();
         std::ofstream(file) << changed;
         std::string why;
-        EXPECT_FALSE(Load(file, why)) << c.stream;
-        EXPECT_EQ(why, std::string(where) + ": " + c.message) << c.stream;
+        EXPECT_FALSE(Load(file, why)) << c.to;
+        EXPECT_EQ(why, (c.model[5] == 'm' ? view : mesh) + c.message) << c.to;
     }
 }
 

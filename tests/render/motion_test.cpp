@@ -158,8 +158,8 @@ Bounds Posed(const ModelData& m, double time) {
     return out;
 }
 
-// gltfpack's quantized and meshopt-compressed files pose as the plain ones do, within the
-// quantization's steps.
+// gltfpack's quantized and meshopt-compressed files and draco_transcoder's Draco one pose as the
+// plain ones do, within the quantization's steps.
 TEST(RenderMotion, QuantizedAndCompressedVariantsMatchTheOriginal) {
     struct Case {
         const char* original;
@@ -167,7 +167,8 @@ TEST(RenderMotion, QuantizedAndCompressedVariantsMatchTheOriginal) {
     };
     for (Case c : {Case{"models/tile.gltf", "models/tile_quantized.gltf"},
                    Case{"models/tile.gltf", "models/tile_meshopt.gltf"},
-                   Case{"models/arm.gltf", "models/arm_meshopt.glb"}}) {
+                   Case{"models/arm.gltf", "models/arm_meshopt.glb"},
+                   Case{"models/arm.gltf", "models/arm_draco.gltf"}}) {
         ModelData a = Load(c.original), b = Load(c.variant);
         for (double t : {0.0, 0.5, 1.0}) {
             Bounds x = Posed(a, t), y = Posed(b, t);

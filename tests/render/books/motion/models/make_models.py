@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the motion book's small glTF models: a two-bone arm and a morphing tile, and their
-quantized and meshopt-compressed variants made by Debian's gltfpack."""
+quantized and meshopt-compressed variants made by Debian's gltfpack and a Draco one made by
+draco_transcoder (which does not take morph targets)."""
 import base64, json, math, struct, pathlib, subprocess
 
 HERE = pathlib.Path(__file__).parent
@@ -113,6 +114,8 @@ def variants():
         out += '' if out.endswith('.glb') else '.gltf'
         subprocess.run(['gltfpack', '-i', str(HERE / (name + '.gltf')), '-o', str(HERE / out)] +
                        flags, check=True)
+    subprocess.run(['draco_transcoder', '-i', str(HERE / 'arm.gltf'),
+                    '-o', str(HERE / 'arm_draco.gltf')], check=True)
 
 
 arm()
