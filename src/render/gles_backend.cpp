@@ -607,8 +607,9 @@ void GlesBackend::DrawOne(const FramePlan& plan, const DrawItem& item) {
         glUniform4f(p.keyColor, m.keyColor.r, m.keyColor.g, m.keyColor.b, 1);
         glUniform2f(p.keyParams, m.keyThreshold, m.keySmoothing);
     }
-    glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTexture);
     BindMaps(p, item);
+    // After the maps: uploading one binds it on unit 0.
+    glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTexture);
     glBindVertexArray(g.vao);
     glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
 }

@@ -46,7 +46,8 @@ void GenerateTangents(Geometry& g) {
         Vector3 t = along[i] - n * Vector3::Dot(n, along[i]);
         float l = t.Length();
         t = l > 1e-12f ? t / l : Across(n);
-        float w = Vector3::Dot(Vector3::Cross(n, t), up[i]) < 0 ? -1.0f : 1.0f;
+        // The bitangent points up the image, where v shrinks, as a file's tangents have it.
+        float w = Vector3::Dot(Vector3::Cross(n, t), up[i]) < 0 ? 1.0f : -1.0f;
         float* out = &g.tangents[i * 4];
         out[0] = t.x, out[1] = t.y, out[2] = t.z, out[3] = w;
     }
