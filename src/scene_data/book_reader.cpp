@@ -227,11 +227,9 @@ std::shared_ptr<Asset> BookReader::LoadFileAsset(FieldKind kind, const std::stri
         if (ProbeVideoLength(file, v->length, why))
             asset = v;
     } else if (kind == FieldKind::Mesh) {
-        std::vector<std::string> animations;
-        if (ProbeGltf(file, root, why, &animations)) {
-            auto m = std::make_shared<Mesh>();
+        auto m = std::make_shared<Mesh>();
+        if (ProbeGltf(file, root, why, m.get())) {
             m->root = root.string();
-            m->animations = std::move(animations);
             asset = m;
         }
     }

@@ -1,9 +1,11 @@
 #include "scene_data/gltf_file.h"
 
+#include "platform/engine/assets.h"
 #include "scene_data/gltf_content_check.h"
 #include "scene_data/gltf_extensions.h"
 #include "scene_data/picture_decode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <tiny_gltf.h>
@@ -230,13 +232,21 @@ bool ReadGltf(const std::filesystem::path& file, const std::filesystem::path& ro
 }
 
 bool ProbeGltf(const std::filesystem::path& file, const std::filesystem::path& root,
-               std::string& why, std::vector<std::string>* animations) {
+               std::string& why, Mesh* mesh) {
     tinygltf::Model model;
     if (!ReadGltf(file, root, model, why) || !CheckGltfMeshes(model, why))
         return false;
-    if (animations)
-        for (const auto& a : model.animations)
-            animations->push_back(a.name);
+    if (!mesh)
+        return true;
+    for (const auto& a : model.animations)
+        mesh->animations.push_back(a.name);
+    for (const auto& m : model.meshes)
+        for (const auto& prim : m.primitives) {
+            int counted = prim.indices >= 0 ? prim.indices : prim.attributes.at("POSITION");
+            mesh->triangles += model.accessors[size_t(counted)].count / 3;
+        }
+    for (const auto& image : model.images)
+        mesh->imageSide = std::max({mesh->imageSide, image.width, image.height});
     return true;
 }
 

@@ -10,6 +10,10 @@ namespace tinygltf {
 class Model;
 }
 
+namespace folio {
+struct Mesh;
+}
+
 namespace folio::scene_data {
 
 // Reads the file, its buffers and its images (decoded). False with `why` on any fault.
@@ -24,8 +28,8 @@ bool CheckAccessor(const tinygltf::Model& model, int index, const std::string& w
 bool CheckGltfMeshes(const tinygltf::Model& model, std::string& why);
 
 // Reads the file and checks that it draws: triangle meshes with positions, in-range indices.
-// `animations`, if given, receives the names of its animations.
+// `mesh`, if given, receives its animations' names, its triangles and its largest image side.
 bool ProbeGltf(const std::filesystem::path& file, const std::filesystem::path& root,
-               std::string& why, std::vector<std::string>* animations = nullptr);
+               std::string& why, Mesh* mesh = nullptr);
 
 } // namespace folio::scene_data

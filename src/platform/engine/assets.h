@@ -25,7 +25,11 @@ struct Sprite : Asset {
 struct Mesh : Asset {
     std::string primitive;
     std::string root; // the book folder that the file's textures and buffers must stay inside
-    std::vector<std::string> animations; // a glTF file's animation names, in the file's order
+    // What reading a glTF file found: its animation names in the file's order, the triangles
+    // of its meshes and the longest side of its largest image.
+    std::vector<std::string> animations;
+    size_t triangles = 0;
+    int imageSide = 0;
 };
 
 struct AudioClip : Asset {
