@@ -178,7 +178,7 @@ void FramePlanner::AddModel(const ModelData& model, const Matrix4& cameraFromObj
             } else {
                 blend = blend || forceBlend;
             }
-            if (surface.alpha != PbrMaterial::Alpha::Blend)
+            if (surface.alpha == PbrMaterial::Alpha::Opaque) // the file's alpha means nothing
                 m.color.a = material.color.a;
             blend = blend || material.color.a < 1 || !material.lit || m.keyed;
             DrawItem& item = Push(blend ? plan.blended : plan.opaque);
