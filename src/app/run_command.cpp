@@ -184,7 +184,7 @@ private:
     bool StartRendering() {
         std::string error;
         renderer = render::Renderer::Create(options.renderWidth, options.renderHeight, error,
-                                             options.msaa);
+                                            options.msaa);
         if (!renderer) {
             err << "folio: --render: " << error << '\n';
             return false;
