@@ -7,7 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libarchive-dev libcpp-httplib-dev
   libopencv-dev opencv-doc gnome-backgrounds nginx-light openssl
-  libegl-dev libgles-dev libgl1-mesa-dri libtinygltf-dev libstb-dev
+  libegl-dev libgles-dev libgl1-mesa-dri libtinygltf-dev libstb-dev libmeshoptimizer-dev
+  libdraco-dev
   libsdl2-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libsndfile1-dev
   xvfb xauth xdotool espeak-ng

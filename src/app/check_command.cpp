@@ -6,6 +6,7 @@
 #include "app/register_all.h"
 #include "render/image_io.h"
 #include "scene_data/book.h"
+#include "scene_data/gltf_size_check.h"
 #include "scene_data/json_lines.h"
 
 namespace folio::app {
@@ -48,6 +49,7 @@ int CheckCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         CheckCatalogue(*book, issues);
         scene_data::AddLines(issues, book->root, options.maxFileBytes);
         CheckImagesDecode(*book, issues);
+        scene_data::WarnHeavyGltfModels(book->reader->Loaded(), issues);
     }
     for (auto& i : issues.All())
         out << i.Text() << '\n';

@@ -43,6 +43,7 @@ options:
                      `expect pixel` and `expect bounds`)
   --record FILE.mp4  write the drawn frames as a video at 1/dt frames per second
                      (implies --render, 1280x720 unless given)
+  --msaa 0|4         samples per pixel of the drawn frame (default 4)
   --calibration FILE the camera's intrinsics for --camera, OpenCV's YAML camera model
                      (camera_matrix, image_width, image_height); without it a 60 degree
                      horizontal view with the principal point at the picture's centre
@@ -226,6 +227,11 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::s
         {"--render", [&](const std::string& v,
                          std::string&) { return ParseSize(v, o.renderWidth, o.renderHeight); }},
         {"--record", [&](const std::string& v, std::string&) { return !(o.record = v).empty(); }},
+        {"--msaa",
+         [&](const std::string& v, std::string&) {
+             o.msaa = v == "0" ? 0 : v == "4" ? 4 : -1;
+             return o.msaa >= 0;
+         }},
         {"--calibration",
          [&](const std::string& v, std::string&) { return !(o.calibration = v).empty(); }},
     };

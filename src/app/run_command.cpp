@@ -183,7 +183,8 @@ private:
 
     bool StartRendering() {
         std::string error;
-        renderer = render::Renderer::Create(options.renderWidth, options.renderHeight, error);
+        renderer = render::Renderer::Create(options.renderWidth, options.renderHeight, error,
+                                            options.msaa);
         if (!renderer) {
             err << "folio: --render: " << error << '\n';
             return false;

@@ -30,12 +30,21 @@ struct TextureSource {
 };
 
 struct SurfaceMaterial {
-    Color color = Color::White(); // multiplies the texture
-    bool lit = true;              // one directional light and ambient
+    Color color = Color::White(); // linear; multiplies the texture
+    bool lit = true;              // the room's light on `surface`
     bool keyed = false;           // pixels near keyColor turn transparent
-    Color keyColor;
+    Color keyColor;               // sRGB, as authored
     float keyThreshold = 0.4f;
     float keySmoothing = 0.1f;
+    // The model's material: its maps, metal and roughness, alpha mode. Null: matte, opaque.
+    const PbrMaterial* surface = nullptr;
+};
+
+// A skinned or morphed part's share of the plan's joint and weight arrays.
+struct DrawDeform {
+    uint32_t jointStart = 0, jointCount = 0;
+    uint32_t weightStart = 0, weightCount = 0;
+    Bounds bounds; // local, posed; empty when nothing deforms the part
 };
 
 struct DrawItem {
@@ -49,18 +58,40 @@ struct DrawItem {
     float depth = 0;       // camera-space distance of its centre, for far-to-near order
     uint32_t sequence = 0; // ties broken by plan order, so frames repeat exactly
     const GameObject* object = nullptr; // whose renderer it is (none: a page image)
+    int shadowPlane = -1;               // index into the plan's shadow planes it darkens, or none
+    DrawDeform deform;
+};
+
+// A target's page, on which the models above it cast one soft contact shadow. Its region is a
+// rectangle of the page's XZ plane (the target's own space), covering every caster with room for
+// the blur.
+struct ShadowPlane {
+    const void* key = nullptr; // the target
+    Matrix4 cameraFromPlane;
+    float x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+    float fade = 0.01f; // height above the page at which a caster no longer darkens it
+};
+
+// The room's light: the neutral one scaled and tinted by what the camera sees.
+struct FrameLight {
+    float scale = 1;
+    Vector3 tint = Vector3::One();
 };
 
 struct FramePlan {
     Intrinsics camera;
+    FrameLight light;
     Matrix4 clipFromCamera;
-    Color backdrop{0.4f, 0.4f, 0.4f, 1};
+    Color backdrop{0.4f, 0.4f, 0.4f, 1};    // sRGB
     TextureSource background;               // the camera picture, drawn to fill the frame
     std::vector<DrawItem> pages;            // found targets' images on the backdrop, no depth
     std::vector<DrawItem> opaque;           // depth-tested and written
     std::vector<DrawItem> blended;          // after opaque things, far to near
     std::vector<DrawItem> sprites;          // after models, far to near
+    std::vector<ShadowPlane> shadowPlanes;  // drawn after opaque things
     const ScreenQuadList* screen = nullptr; // canvases, in order, last
+    std::vector<Matrix4> joints;            // every skinned item's palette, model space
+    std::vector<float> morphWeights;        // every morphed item's target weights
 
     void Clear();
 };

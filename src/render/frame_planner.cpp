@@ -5,6 +5,8 @@
 #include "platform/engine/media.h"
 #include "platform/engine/renderers.h"
 #include "platform/engine/world_view.h"
+#include "render/color_space.h"
+#include "render/deform_plan.h"
 
 #include <algorithm>
 
@@ -41,13 +43,14 @@ void SortFarToNear(std::vector<DrawItem>& items) {
     });
 }
 
-SurfaceMaterial MaterialOf(const Material& m) {
+// A book's colours are authored as sRGB; the renderer works in linear light.
+SurfaceMaterial MaterialOf(const folio::Material& m) {
     SurfaceMaterial s;
     if (m.HasColor("_TintColor")) {
-        s.color = m.GetColor("_TintColor");
+        s.color = LinearFromSrgb(m.GetColor("_TintColor"));
         s.lit = false;
     } else {
-        s.color = m.GetColor("_Color");
+        s.color = LinearFromSrgb(m.GetColor("_Color"));
     }
     if (m.HasColor("_KeyColor")) {
         s.keyed = true;
@@ -161,26 +164,35 @@ void FramePlanner::AddModel(const ModelData& model, const Matrix4& cameraFromObj
         for (int p : model.nodes[n].parts) {
             const Part& part = model.parts[size_t(p)];
             SurfaceMaterial m = material;
-            m.color = Multiply(material.color, part.baseColor);
+            m.color = Multiply(material.color, part.material.baseColor);
+            const PbrMaterial& surface = part.material;
+            m.surface = &surface;
+            m.lit = material.lit && !surface.unlit;
             TextureSource tex = texture;
-            bool translucent = forceBlend;
-            if (tex.Empty() && part.image >= 0) {
+            // The file's alpha mode rules its own colour and map; a book's image or video in
+            // their place blends where it has see-through pixels, and a book's fade always.
+            bool blend = surface.alpha == PbrMaterial::Alpha::Blend;
+            if (tex.Empty() && surface.baseColorTexture.Present()) {
                 tex.model = &model;
-                tex.image = part.image;
-                translucent = model.images[size_t(part.image)].translucent;
+                tex.image = surface.baseColorTexture.image;
+            } else {
+                blend = blend || forceBlend;
             }
-            bool blend = translucent || m.color.a < 1 || !material.lit || m.keyed || part.blended;
+            if (surface.alpha == PbrMaterial::Alpha::Opaque) // the file's alpha means nothing
+                m.color.a = material.color.a;
+            blend = blend || material.color.a < 1 || !material.lit || m.keyed;
             DrawItem& item = Push(blend ? plan.blended : plan.opaque);
             item.model = &model;
             item.geometry = part.geometry;
             item.cameraFromLocal = cameraFromObject * nodeMatrices[n];
-            if (!part.doubleSided)
+            PoseDeformedPart(model, part, nodeScratch[n], nodeMatrices, cameraFromObject, item,
+                             plan);
+            if (!part.material.doubleSided)
                 item.cull = Determinant3(item.cameraFromLocal) < 0 ? -1 : 1;
             item.material = m;
             item.texture = tex;
             item.object = &object;
-            item.depth =
-                CentreDepth(item.cameraFromLocal, model.geometries[size_t(part.geometry)].bounds);
+            item.depth = CentreDepth(item.cameraFromLocal, DrawnBounds(item));
         }
     }
 }
@@ -204,7 +216,7 @@ void FramePlanner::AddSprites(const WorldView& view, const Camera* viewer, Frame
         DrawItem& item = Push(plan.sprites);
         item.model = &models.SpriteQuad();
         item.cameraFromLocal = cameraFromObject * Scale({w, h, 1});
-        item.material.color = s->color;
+        item.material.color = LinearFromSrgb(s->color);
         item.material.lit = false;
         item.texture.sprite = s->sprite.get();
         item.object = &s->Object();
@@ -218,7 +230,10 @@ void FramePlan::Clear() {
     opaque.clear();
     blended.clear();
     sprites.clear();
+    shadowPlanes.clear();
     screen = nullptr;
+    joints.clear();
+    morphWeights.clear();
 }
 
 } // namespace folio::render

@@ -1,6 +1,12 @@
 #include "render/gltf_model.h"
 
 #include "platform/engine/assets.h"
+#include "render/gltf_accessor.h"
+#include "render/gltf_geometry.h"
+#include "render/gltf_material.h"
+#include "render/skinning.h"
+#include "render/tangents.h"
+#include "scene_data/gltf_extensions.h"
 #include "scene_data/gltf_file.h"
 
 #include <algorithm>
@@ -19,115 +25,21 @@ Vector3 Mirror(Vector3 v) {
 Quaternion Mirror(Quaternion q) {
     return {q.x, -q.y, -q.z, q.w};
 }
-
-float Normalised(const unsigned char* p, int componentType) {
-    switch (componentType) {
-    case TINYGLTF_COMPONENT_TYPE_FLOAT: {
-        float f;
-        std::memcpy(&f, p, 4);
-        return f;
-    }
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
-        return float(*p) / 255.0f;
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        return float(v) / 65535.0f;
-    }
-    case TINYGLTF_COMPONENT_TYPE_BYTE:
-        return std::max(float(int8_t(*p)) / 127.0f, -1.0f);
-    case TINYGLTF_COMPONENT_TYPE_SHORT: {
-        int16_t v;
-        std::memcpy(&v, p, 2);
-        return std::max(float(v) / 32767.0f, -1.0f);
-    }
-    default:
-        return 0;
-    }
+// S * m * S with S = diag(-1, 1, 1, 1).
+Matrix4 Mirror(const float* m) {
+    Matrix4 out;
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            out.m[c * 4 + r] = (r == 0) != (c == 0) ? -m[c * 4 + r] : m[c * 4 + r];
+    return out;
 }
 
-// The accessor's elements as floats, `components` per element (fewer in the file: zeros).
-bool ReadFloats(const tinygltf::Model& m, int index, int components, std::vector<float>& out) {
-    std::string why;
-    if (!scene_data::CheckAccessor(m, index, "accessor", why))
-        return false;
-    const auto& a = m.accessors[size_t(index)];
-    if (a.bufferView < 0)
-        return false;
-    const auto& view = m.bufferViews[size_t(a.bufferView)];
-    const auto& buffer = m.buffers[size_t(view.buffer)];
-    int size = tinygltf::GetComponentSizeInBytes(uint32_t(a.componentType));
-    int n = tinygltf::GetNumComponentsInType(uint32_t(a.type));
-    if (size <= 0 || n <= 0)
-        return false;
-    size_t stride = view.byteStride ? view.byteStride : size_t(size * n);
-    out.assign(a.count * size_t(components), 0.0f);
-    const unsigned char* base = buffer.data.data() + view.byteOffset + a.byteOffset;
-    for (size_t i = 0; i < a.count; ++i)
-        for (int c = 0; c < std::min(n, components); ++c)
-            out[i * size_t(components) + size_t(c)] =
-                Normalised(base + i * stride + size_t(c * size), a.componentType);
-    return true;
-}
-
-bool ReadIndices(const tinygltf::Model& m, int index, size_t vertexCount,
-                 std::vector<uint32_t>& out, std::string& why) {
-    const auto& a = m.accessors[size_t(index)];
-    const auto& view = m.bufferViews[size_t(a.bufferView)];
-    const unsigned char* base =
-        m.buffers[size_t(view.buffer)].data.data() + view.byteOffset + a.byteOffset;
-    int size = tinygltf::GetComponentSizeInBytes(uint32_t(a.componentType));
-    size_t stride = view.byteStride ? view.byteStride : size_t(size);
-    out.resize(a.count);
-    for (size_t i = 0; i < a.count; ++i) {
-        const unsigned char* p = base + i * stride;
-        uint32_t v = 0;
-        if (size == 1)
-            v = *p;
-        else if (size == 2) {
-            uint16_t s;
-            std::memcpy(&s, p, 2);
-            v = s;
-        } else
-            std::memcpy(&v, p, 4);
-        if (v >= vertexCount) {
-            why = "an index reaches past the vertices";
-            return false;
-        }
-        out[i] = v;
-    }
-    return true;
-}
-
-bool ReadGeometry(const tinygltf::Model& m, const tinygltf::Primitive& prim, Geometry& g,
-                  std::string& why) {
-    std::vector<float> pos, normal, uv;
-    if (!ReadFloats(m, prim.attributes.at("POSITION"), 3, pos)) {
-        why = "unreadable positions";
-        return false;
-    }
-    size_t count = pos.size() / 3;
-    auto attr = [&](const char* name, int comps, std::vector<float>& out) {
-        auto it = prim.attributes.find(name);
-        if (it == prim.attributes.end() || !ReadFloats(m, it->second, comps, out) ||
-            out.size() != count * size_t(comps))
-            out.assign(count * size_t(comps), 0.0f);
-    };
-    attr("NORMAL", 3, normal);
-    attr("TEXCOORD_0", 2, uv);
-    g.vertices.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        Vector3 p = Mirror(Vector3{pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2]});
-        Vector3 n = Mirror(Vector3{normal[i * 3], normal[i * 3 + 1], normal[i * 3 + 2]});
-        g.vertices[i] = {p.x, p.y, p.z, n.x, n.y, n.z, uv[i * 2], uv[i * 2 + 1]};
-        g.bounds.Add(p);
-    }
-    if (prim.indices >= 0)
-        return ReadIndices(m, prim.indices, count, g.indices, why);
-    g.indices.resize(count - count % 3);
-    for (size_t i = 0; i < g.indices.size(); ++i)
-        g.indices[i] = uint32_t(i);
-    return true;
+// A key's value mirrored as its path needs (tangents of cubic keys as well).
+void MirrorKey(Channel::Path path, float* v) {
+    if (path == Channel::Path::Translation)
+        v[0] = -v[0];
+    else if (path == Channel::Path::Rotation)
+        v[1] = -v[1], v[2] = -v[2];
 }
 
 void ReadImage(const tinygltf::Image& in, ImageData& out) {
@@ -168,6 +80,8 @@ public:
         for (int r : roots)
             if (!AddNode(r, -1, 0, why))
                 return false;
+        for (const auto& skin : m.skins)
+            AddSkin(skin);
         for (const auto& a : m.animations)
             AddAnimation(a);
         out.ComputeBounds();
@@ -212,6 +126,17 @@ private:
             if (src.scale.size() == 3)
                 node.scale = {float(src.scale[0]), float(src.scale[1]), float(src.scale[2])};
         }
+        if (src.mesh >= 0 && src.mesh < int(m.meshes.size())) {
+            // One weight per morph target, whether or not the file lists them.
+            const auto& mesh = m.meshes[size_t(src.mesh)];
+            const auto& w = src.weights.empty() ? mesh.weights : src.weights;
+            size_t targets = 0;
+            for (const auto& prim : mesh.primitives)
+                targets = std::max(targets, prim.targets.size());
+            node.weights.assign(w.begin(), w.begin() + long(std::min(w.size(), targets)));
+            node.weights.resize(targets, 0.0f);
+        }
+        skin = src.skin >= 0 && src.skin < int(m.skins.size()) ? src.skin : -1;
         if (src.mesh >= 0 && src.mesh < int(m.meshes.size()) && !AddParts(src.mesh, node, why))
             return false;
         out.nodes.push_back(std::move(node));
@@ -246,37 +171,42 @@ private:
                 geometry = it->second;
             } else {
                 Geometry g;
-                if (!ReadGeometry(m, prim, g, why)) {
+                if (!ReadGltfGeometry(m, prim, src.weights, g, why)) {
                     why = "meshes[" + std::to_string(mesh) + "]: " + why;
                     return false;
                 }
+                ComputeDeformBounds(g);
                 geometry = int(out.geometries.size());
                 out.geometries.push_back(std::move(g));
                 geometryMap[key] = geometry;
             }
             Part part;
             part.geometry = geometry;
-            part.doubleSided = false; // glTF's default
-            if (prim.material >= 0 && prim.material < int(m.materials.size()))
-                ReadMaterial(m.materials[size_t(prim.material)], part);
+            if (!ReadGltfMaterial(m, prim.material, part.material, why))
+                return false;
+            Geometry& g = out.geometries[size_t(geometry)];
+            if (part.material.normalTexture.Present() && g.tangents.empty())
+                GenerateTangents(g);
+            if (!g.joints.empty())
+                part.skin = skin;
             node.parts.push_back(int(out.parts.size()));
             out.parts.push_back(part);
         }
         return true;
     }
 
-    void ReadMaterial(const tinygltf::Material& mat, Part& part) const {
-        const auto& f = mat.pbrMetallicRoughness.baseColorFactor;
-        if (f.size() == 4)
-            part.baseColor = {float(f[0]), float(f[1]), float(f[2]), float(f[3])};
-        int tex = mat.pbrMetallicRoughness.baseColorTexture.index;
-        if (tex >= 0 && tex < int(m.textures.size())) {
-            int source = m.textures[size_t(tex)].source;
-            if (source >= 0 && source < int(out.images.size()))
-                part.image = source;
+    void AddSkin(const tinygltf::Skin& in) {
+        Skin& skin = out.skins.emplace_back();
+        for (int j : in.joints) {
+            auto it = nodeMap.find(j);
+            skin.joints.push_back(it == nodeMap.end() ? -1 : it->second);
         }
-        part.blended = mat.alphaMode == "BLEND";
-        part.doubleSided = mat.doubleSided;
+        std::vector<float> matrices;
+        if (in.inverseBindMatrices >= 0 && !ReadFloats(m, in.inverseBindMatrices, 16, matrices))
+            matrices.clear();
+        skin.inverseBind.resize(skin.joints.size());
+        for (size_t j = 0; j < skin.joints.size() && (j + 1) * 16 <= matrices.size(); ++j)
+            skin.inverseBind[j] = Mirror(&matrices[j * 16]);
     }
 
     void AddAnimation(const tinygltf::Animation& a) {
@@ -288,39 +218,37 @@ private:
                 continue;
             Channel c;
             c.node = node->second;
-            int width;
             if (ch.target_path == "translation")
-                c.path = Channel::Path::Translation, width = 3;
+                c.path = Channel::Path::Translation, c.width = 3;
             else if (ch.target_path == "rotation")
-                c.path = Channel::Path::Rotation, width = 4;
+                c.path = Channel::Path::Rotation, c.width = 4;
             else if (ch.target_path == "scale")
-                c.path = Channel::Path::Scale, width = 3;
+                c.path = Channel::Path::Scale, c.width = 3;
+            else if (ch.target_path == "weights")
+                c.path = Channel::Path::Weights,
+                c.width = int(out.nodes[size_t(c.node)].weights.size());
             else
                 continue;
             const auto& s = a.samplers[size_t(ch.sampler)];
-            c.step = s.interpolation == "STEP";
-            std::vector<float> values;
-            if (!ReadFloats(m, s.input, 1, c.times) || !ReadFloats(m, s.output, width, values))
+            c.interpolation = s.interpolation == "STEP" ? Channel::Interpolation::Step
+                              : s.interpolation == "CUBICSPLINE"
+                                  ? Channel::Interpolation::CubicSpline
+                                  : Channel::Interpolation::Linear;
+            if (c.width == 0 || !ReadFloats(m, s.input, 1, c.times) ||
+                !ReadAllFloats(m, s.output, c.values))
                 continue;
-            bool cubic = s.interpolation == "CUBICSPLINE";
             size_t keys = c.times.size();
-            if (values.size() != keys * size_t(width) * (cubic ? 3 : 1) || keys == 0 ||
+            size_t per =
+                size_t(c.width) * (c.interpolation == Channel::Interpolation::CubicSpline ? 3 : 1);
+            if (c.values.size() != keys * per || keys == 0 ||
                 !std::is_sorted(c.times.begin(), c.times.end()))
                 continue;
-            c.values.resize(keys * size_t(width));
-            for (size_t k = 0; k < keys; ++k) {
-                // A cubic spline key is in-tangent, value, out-tangent: the value is enough.
-                const float* v = &values[(cubic ? 3 * k + 1 : k) * size_t(width)];
-                float* o = &c.values[k * size_t(width)];
-                std::copy(v, v + width, o);
-                if (c.path == Channel::Path::Translation)
-                    o[0] = -o[0];
-                else if (c.path == Channel::Path::Rotation)
-                    o[1] = -o[1], o[2] = -o[2];
-            }
+            for (size_t k = 0; k < c.values.size(); k += size_t(c.width))
+                MirrorKey(c.path, &c.values[k]);
             anim.length = std::max(anim.length, c.times.back());
             anim.channels.push_back(std::move(c));
         }
+        out.animationNames.push_back(anim.name);
         out.animations.push_back(std::move(anim));
     }
 
@@ -328,6 +256,7 @@ private:
     ModelData& out;
     std::map<int, int> nodeMap;
     std::map<std::pair<int, int>, int> geometryMap;
+    int skin = -1; // of the node whose parts are being added
 };
 
 } // namespace
@@ -341,6 +270,7 @@ bool LoadGltfModel(const Mesh& mesh, ModelData& out, std::string& why) {
         !scene_data::CheckGltfMeshes(model, why))
         return false;
     out = ModelData{};
+    out.ignoredExtensions = scene_data::IgnoredGltfExtensions(model);
     return Builder(model, out).Build(why);
 }
 

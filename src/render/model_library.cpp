@@ -45,6 +45,8 @@ const ModelData* ModelLibrary::Get(const Mesh& mesh) {
         Report(mesh.name + ": " + (why.empty() ? "unknown primitive" : why));
         model.reset();
     }
+    for (const std::string& name : ok ? model->ignoredExtensions : std::vector<std::string>{})
+        Report(mesh.name + ": drawn without " + name + ", which Folio does not support");
     return (models[&mesh] = std::move(model)).get();
 }
 

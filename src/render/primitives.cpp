@@ -116,7 +116,13 @@ bool MakePrimitive(std::string_view name, ModelData& out) {
         return false;
     out = ModelData{};
     out.geometries.push_back(std::move(g));
-    out.parts.push_back(Part{});
+    // A book's shapes are matte plastic seen from both sides, not glTF's default of rough metal
+    // with back faces culled.
+    Part part;
+    part.material.metallic = 0;
+    part.material.roughness = 0.7f;
+    part.material.doubleSided = true;
+    out.parts.push_back(part);
     Node root;
     root.parts.push_back(0);
     out.nodes.push_back(std::move(root));

@@ -3,6 +3,8 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/media.h"
 #include "platform/engine/world_view.h"
+#include "render/contact_shadows.h"
+#include "render/deform_plan.h"
 #include "render/frame_planner.h"
 #include "render/gl_context.h"
 #include "render/gles_backend.h"
@@ -24,7 +26,7 @@ bool Below(const GameObject* o, const GameObject& ancestor) {
 
 // Grows `box` by the projection of the item's geometry bounds; false when it is behind the camera.
 bool AddProjected(const Intrinsics& k, const DrawItem& item, ScreenRect& box, bool& any) {
-    const Bounds& b = item.model->geometries[size_t(item.geometry)].bounds;
+    const Bounds& b = DrawnBounds(item);
     if (b.Empty())
         return false;
     for (int c = 0; c < 8; ++c) {
@@ -47,7 +49,7 @@ bool AddProjected(const Intrinsics& k, const DrawItem& item, ScreenRect& box, bo
 
 } // namespace
 
-std::unique_ptr<Renderer> Renderer::Create(int width, int height, std::string& error) {
+std::unique_ptr<Renderer> Renderer::Create(int width, int height, std::string& error, int msaa) {
     std::unique_ptr<Renderer> r(new Renderer());
     r->context = GlContext::Create(width, height, error);
     if (!r->context)
@@ -59,7 +61,7 @@ std::unique_ptr<Renderer> Renderer::Create(int width, int height, std::string& e
     };
     r->planner = std::make_unique<FramePlanner>(*r->models);
     try {
-        r->backend = std::make_unique<GlesBackend>(*r->context, *r->models);
+        r->backend = std::make_unique<GlesBackend>(*r->context, *r->models, msaa);
     } catch (const std::exception& e) {
         error = e.what();
         return nullptr;
@@ -92,6 +94,10 @@ void Renderer::Render(const WorldView& view) {
     planner->Build(view, k, background != nullptr, plan);
     if (background)
         plan.background.pixels = background;
+    PlanShadows(plan);
+    room.Update(background);
+    plan.light.scale = room.Scale();
+    plan.light.tint = room.Tint();
     screen.clear();
     if (canvas)
         canvas->BuildScreenQuads(view, k, screen);

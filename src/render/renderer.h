@@ -10,6 +10,7 @@
 
 #include "render/camera_model.h"
 #include "render/frame_plan.h"
+#include "render/light_estimate.h"
 #include "render/screen_quads.h"
 
 #include <functional>
@@ -42,8 +43,10 @@ public:
 
 class Renderer {
 public:
-    // Null with `error` when no OpenGL ES 3.0 context can be made.
-    static std::unique_ptr<Renderer> Create(int width, int height, std::string& error);
+    // Null with `error` when no OpenGL ES 3.0 context can be made. `msaa`: samples per pixel,
+    // 0 or 4.
+    static std::unique_ptr<Renderer> Create(int width, int height, std::string& error,
+                                            int msaa = 4);
     ~Renderer();
 
     int Width() const;
@@ -93,6 +96,7 @@ private:
     CanvasPass* canvas = nullptr;
     std::optional<Intrinsics> calibrated;
     const PixelImage* background = nullptr;
+    LightEstimate room;
     std::vector<uint8_t> pixels;
     bool pixelsFresh = false;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/engine/world.h"
 #include "scene_data/book_path.h"
+#include "scene_data/gltf_clip_check.h"
 #include "scene_data/json_lines.h"
 #include "scene_data/suggest.h"
 #include "scene_data/value_reader.h"
@@ -160,6 +161,7 @@ std::optional<Book> ReadBook(const std::filesystem::path& dir, Issues& issues,
         issues.Error(kBookFile, "startScene",
                      "no scene named " + book.startScene + " in scenes" +
                          DidYouMean(book.startScene, SceneNames(*scenes)));
+    CheckGltfClips(book, issues);
     AddLines(issues, dir, book.reader->Options().maxFileBytes);
     return book;
 }

@@ -227,8 +227,8 @@ std::shared_ptr<Asset> BookReader::LoadFileAsset(FieldKind kind, const std::stri
         if (ProbeVideoLength(file, v->length, why))
             asset = v;
     } else if (kind == FieldKind::Mesh) {
-        if (ProbeGltf(file, root, why)) {
-            auto m = std::make_shared<Mesh>();
+        auto m = std::make_shared<Mesh>();
+        if (ProbeGltf(file, root, why, m.get())) {
             m->root = root.string();
             asset = m;
         }

@@ -1,7 +1,11 @@
 #include "scene_data/gltf_file.h"
 
+#include "platform/engine/assets.h"
+#include "scene_data/gltf_content_check.h"
+#include "scene_data/gltf_extensions.h"
 #include "scene_data/picture_decode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <tiny_gltf.h>
@@ -168,7 +172,7 @@ bool CheckGltfMeshes(const tinygltf::Model& m, std::string& why) {
                 return false;
         }
     }
-    return true;
+    return CheckGltfSkins(m, why) && CheckGltfTextureTransforms(m, why);
 }
 
 bool ReadGltf(const std::filesystem::path& file, const std::filesystem::path& root,
@@ -186,10 +190,20 @@ bool ReadGltf(const std::filesystem::path& file, const std::filesystem::path& ro
     }
     loader.SetImageLoader(&DecodeImage, nullptr);
     std::string err, warn;
+    std::vector<unsigned char> bytes;
+    if (!ConfinedRead(&bytes, &err, file.string(), &confinement) || bytes.size() > UINT32_MAX) {
+        why = "cannot read " + file.filename().string();
+        return false;
+    }
+    AcceptCompressedData(bytes, binary);
+    std::string folder = file.parent_path().string();
     bool ok = false;
     try {
-        ok = binary ? loader.LoadBinaryFromFile(&out, &err, &warn, file.string())
-                    : loader.LoadASCIIFromFile(&out, &err, &warn, file.string());
+        ok = binary ? loader.LoadBinaryFromMemory(&out, &err, &warn, bytes.data(),
+                                                  unsigned(bytes.size()), folder)
+                    : loader.LoadASCIIFromString(&out, &err, &warn,
+                                                 reinterpret_cast<const char*>(bytes.data()),
+                                                 unsigned(bytes.size()), folder);
     } catch (const std::exception& e) {
         // The loader throws on some truncated files instead of failing.
         why = std::string("not a readable glTF 2.0 file (") + e.what() + ")";
@@ -214,13 +228,26 @@ bool ReadGltf(const std::filesystem::path& file, const std::filesystem::path& ro
             return false;
         }
     }
-    return true;
+    return PrepareGltfExtensions(out, why);
 }
 
 bool ProbeGltf(const std::filesystem::path& file, const std::filesystem::path& root,
-               std::string& why) {
+               std::string& why, Mesh* mesh) {
     tinygltf::Model model;
-    return ReadGltf(file, root, model, why) && CheckGltfMeshes(model, why);
+    if (!ReadGltf(file, root, model, why) || !CheckGltfMeshes(model, why))
+        return false;
+    if (!mesh)
+        return true;
+    for (const auto& a : model.animations)
+        mesh->animations.push_back(a.name);
+    for (const auto& m : model.meshes)
+        for (const auto& prim : m.primitives) {
+            int counted = prim.indices >= 0 ? prim.indices : prim.attributes.at("POSITION");
+            mesh->triangles += model.accessors[size_t(counted)].count / 3;
+        }
+    for (const auto& image : model.images)
+        mesh->imageSide = std::max({mesh->imageSide, image.width, image.height});
+    return true;
 }
 
 } // namespace folio::scene_data

@@ -4,9 +4,14 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tinygltf {
 class Model;
+}
+
+namespace folio {
+struct Mesh;
 }
 
 namespace folio::scene_data {
@@ -23,7 +28,8 @@ bool CheckAccessor(const tinygltf::Model& model, int index, const std::string& w
 bool CheckGltfMeshes(const tinygltf::Model& model, std::string& why);
 
 // Reads the file and checks that it draws: triangle meshes with positions, in-range indices.
+// `mesh`, if given, receives its animations' names, its triangles and its largest image side.
 bool ProbeGltf(const std::filesystem::path& file, const std::filesystem::path& root,
-               std::string& why);
+               std::string& why, Mesh* mesh = nullptr);
 
 } // namespace folio::scene_data

@@ -5,6 +5,7 @@
 #include "platform/engine/type_registry.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace folio {
@@ -38,6 +39,22 @@ Value AsValue(const float* v, int width) {
 }
 
 } // namespace
+
+int FindGltfAnimation(const std::vector<std::string>& names, std::string_view clip) {
+    if (clip.empty())
+        return names.empty() ? kNoGltfAnimation : kEveryGltfAnimation;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == clip)
+            return int(i);
+    size_t index = 0;
+    const char* end = clip.data() + clip.size();
+    if (clip.size() > 1 && clip[0] == '#') {
+        auto [last, ec] = std::from_chars(clip.data() + 1, end, index);
+        if (ec == std::errc() && last == end && index < names.size())
+            return int(index);
+    }
+    return kNoGltfAnimation;
+}
 
 double AnimationClip::LocalTime(double elapsed) const {
     if (elapsed <= 0 || length <= 0)

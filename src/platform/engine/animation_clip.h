@@ -6,6 +6,7 @@
 #include "platform/engine/assets.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace folio {
@@ -34,5 +35,12 @@ struct AnimationClip : Asset {
     // Writes every track's value at `time` below `root`; targets that are missing are skipped.
     void Apply(GameObject& root, double time) const;
 };
+
+constexpr int kNoGltfAnimation = -1;
+constexpr int kEveryGltfAnimation = -2;
+
+// The animation a clip name picks among a glTF file's animations: by name, else "#0", "#1" ...
+// by index; "" is every animation (kEveryGltfAnimation), if the file has any.
+int FindGltfAnimation(const std::vector<std::string>& names, std::string_view clip);
 
 } // namespace folio

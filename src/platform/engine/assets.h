@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace folio {
 
@@ -24,6 +25,11 @@ struct Sprite : Asset {
 struct Mesh : Asset {
     std::string primitive;
     std::string root; // the book folder that the file's textures and buffers must stay inside
+    // What reading a glTF file found: its animation names in the file's order, the triangles
+    // of its meshes and the longest side of its largest image.
+    std::vector<std::string> animations;
+    size_t triangles = 0;
+    int imageSide = 0;
 };
 
 struct AudioClip : Asset {

@@ -33,6 +33,7 @@ void MeshRenderer::Register(TypeBuilder<MeshRenderer>& t) {
         [](MeshRenderer& r, const Material& m) { r.material = m; });
     t.Field("mesh", &MeshRenderer::mesh);
     t.Field("mainTexture", &MeshRenderer::mainTexture);
+    t.Field("castShadows", &MeshRenderer::castShadows);
 }
 
 namespace {
@@ -84,7 +85,7 @@ bool ClickObject(GameObject& object) {
 }
 
 void Animation::Play() {
-    playing = clip && !clip->name.empty();
+    playing = clip != nullptr; // "" names every animation of a glTF model
     if (playing)
         startedAt = GetWorld().Time();
 }

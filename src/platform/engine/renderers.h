@@ -73,6 +73,7 @@ public:
     Material material;
     std::shared_ptr<Mesh> mesh;          // none: nothing to draw
     std::shared_ptr<Sprite> mainTexture; // multiplies the material colour
+    bool castShadows = true;             // a soft shadow on the page of its image target
     static void Register(TypeBuilder<MeshRenderer>& t);
 };
 
