@@ -9,6 +9,7 @@ packages=(
   libopencv-dev opencv-doc nginx-light openssl
   libegl-dev libgles-dev libgl1-mesa-dri libtinygltf-dev libstb-dev
   libsdl2-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core
+  libfribidi-dev libunibreak-dev libfontconfig-dev fonts-noto-core fonts-noto-cjk
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libsndfile1-dev
   xvfb xauth xdotool espeak-ng
 )

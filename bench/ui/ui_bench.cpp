@@ -4,7 +4,7 @@
 #include "platform/engine/platform_types.h"
 #include "platform/engine/world.h"
 #include "ui/canvas_painter.h"
-#include "ui/font.h"
+#include "ui/font_set.h"
 #include "ui/text_raster.h"
 
 #include <benchmark/benchmark.h>
@@ -58,7 +58,7 @@ void BM_RasterPercentLabel(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         std::string text = std::to_string(n++ % 101) + "%";
-        RasterText(*Font::Default(), text, 32, 200, 60, TextAnchor::MiddleRight, image);
+        RasterText(*FontSet::Default(), text, 32, 200, 60, TextAnchor::MiddleRight, image);
         benchmark::DoNotOptimize(image.rgba.data());
     }
 }

@@ -2,6 +2,7 @@
 // packed packages, read but not run.
 #include "app/commands.h"
 #include "app/content_check.h"
+#include "app/glyph_check.h"
 #include "app/options.h"
 #include "app/register_all.h"
 #include "render/image_io.h"
@@ -46,6 +47,7 @@ int CheckCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         CheckRequiredLinksOf(book->scenes, *book->reader, issues);
         CheckContentSources(*book, issues);
         CheckCatalogue(*book, issues);
+        CheckGlyphs(*book, issues);
         scene_data::AddLines(issues, book->root, options.maxFileBytes);
         CheckImagesDecode(*book, issues);
     }

@@ -3,7 +3,7 @@
 #include "platform/engine/controls.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/media.h"
-#include "ui/font.h"
+#include "ui/font_set.h"
 
 #include <cmath>
 
@@ -54,7 +54,7 @@ Color ControlTint(const GameObject& object, const Component* pressed) {
     return control == pressed ? kPressed : Color::White();
 }
 
-CanvasPainter::CanvasPainter(Font* f) : font(f ? f : Font::Default()) {}
+CanvasPainter::CanvasPainter(FontSet* f) : font(f ? f : FontSet::Default()) {}
 
 void CanvasPainter::Paint(const WorldView& view, int width, int height,
                           render::ScreenQuadList& quads, const Component* pressed) {

@@ -1,4 +1,4 @@
-#include "ui/font.h"
+#include "ui/font_set.h"
 #include "ui/text_raster.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +6,8 @@
 namespace folio::ui {
 namespace {
 
-Font& TestFont() {
-    Font* f = Font::Default();
+FontSet& TestFont() {
+    FontSet* f = FontSet::Default();
     if (!f)
         throw std::runtime_error("DejaVu Sans is not installed");
     return *f;

@@ -1,0 +1,12 @@
+// `folio check`: a Text with a character that no installed font draws, which would show as a box.
+#pragma once
+
+#include "scene_data/book.h"
+#include "scene_data/issues.h"
+
+namespace folio::app {
+
+// Warns once per missing character of each Text in the book's scenes and templates.
+void CheckGlyphs(const scene_data::Book& book, scene_data::Issues& issues);
+
+} // namespace folio::app

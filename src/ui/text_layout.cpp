@@ -1,0 +1,115 @@
+#include "ui/text_layout.h"
+
+#include "ui/bidi_levels.h"
+#include "ui/line_breaks.h"
+
+#include <algorithm>
+
+namespace folio::ui {
+
+namespace {
+
+struct Span {
+    size_t begin, end;
+};
+
+struct Paragraph {
+    std::vector<uint8_t> levels;
+    std::vector<TextRun> runs;
+    std::vector<int> advance;       // 26.6, per character: its cluster's on the first
+    std::vector<bool> clusterStart; // a break between characters may fall before it
+    std::vector<BreakAfter> breaks;
+};
+
+void Measure(std::u32string_view text, FontSet& fonts, Paragraph& p) {
+    static std::vector<ShapedGlyph> shaped;
+    p.advance.assign(text.size(), 0);
+    p.clusterStart.assign(text.size(), false);
+    for (const TextRun& run : p.runs) {
+        shaped.clear();
+        ShapeRun(text, run, run.begin, run.end, 0, text.size(), fonts, shaped);
+        for (const ShapedGlyph& g : shaped) {
+            p.advance[g.cluster] += g.advance;
+            p.clusterStart[g.cluster] = true;
+        }
+    }
+}
+
+// Greedy: each line takes as much as fits up to its last allowed break.
+void Break(std::u32string_view text, const Paragraph& p, int maxWidth, std::vector<Span>& spans) {
+    constexpr size_t kNone = ~size_t{0};
+    size_t start = 0, lastBreak = kNone;
+    int width = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i > start && !IsSpace(text[i]) && width + p.advance[i] > maxWidth) {
+            size_t next = lastBreak != kNone ? lastBreak + 1 : i;
+            while (lastBreak == kNone && next > start + 1 && !p.clusterStart[next])
+                --next;
+            spans.push_back({start, next});
+            start = next;
+            lastBreak = kNone;
+            width = 0;
+            for (size_t k = start; k < i; ++k)
+                width += p.advance[k];
+        }
+        width += p.advance[i];
+        if (i + 1 < text.size() && p.breaks[i] == BreakAfter::Must) {
+            spans.push_back({start, i + 1});
+            start = i + 1;
+            lastBreak = kNone;
+            width = 0;
+        } else if (p.breaks[i] == BreakAfter::Allowed) {
+            lastBreak = i;
+        }
+    }
+    spans.push_back({start, text.size()});
+}
+
+void ShapeLine(std::u32string_view text, const Paragraph& p, Span line, FontSet& fonts,
+               std::vector<ShapedGlyph>& glyphs, std::vector<LaidLine>& lines) {
+    static std::vector<const TextRun*> runs;
+    static std::vector<uint8_t> runLevels;
+    static std::vector<int> order;
+    while (line.end > line.begin && (IsSpace(text[line.end - 1]) || text[line.end - 1] < 0x20))
+        --line.end;
+    runs.clear();
+    runLevels.clear();
+    for (const TextRun& r : p.runs)
+        if (r.end > line.begin && r.begin < line.end) {
+            runs.push_back(&r);
+            runLevels.push_back(r.level);
+        }
+    VisualOrder(runLevels, order);
+    LaidLine laid{glyphs.size(), glyphs.size(), 0};
+    for (int k : order) {
+        const TextRun& r = *runs[static_cast<size_t>(k)];
+        ShapeRun(text, r, std::max(r.begin, line.begin), std::min(r.end, line.end), line.begin,
+                 line.end, fonts, glyphs);
+    }
+    laid.end = glyphs.size();
+    for (size_t i = laid.begin; i < laid.end; ++i)
+        laid.width += glyphs[i].advance;
+    lines.push_back(laid);
+}
+
+} // namespace
+
+void LayOutParagraph(std::u32string_view text, int maxWidth, FontSet& fonts,
+                     std::vector<ShapedGlyph>& glyphs, std::vector<LaidLine>& lines) {
+    static Paragraph p;
+    static std::vector<Span> spans;
+    spans.clear();
+    if (text.empty()) {
+        lines.push_back({glyphs.size(), glyphs.size(), 0});
+        return;
+    }
+    BidiLevels(text, p.levels);
+    ItemizeRuns(text, p.levels, fonts, p.runs);
+    Measure(text, fonts, p);
+    LineBreaks(text, p.breaks);
+    Break(text, p, maxWidth, spans);
+    for (Span s : spans)
+        ShapeLine(text, p, s, fonts, glyphs, lines);
+}
+
+} // namespace folio::ui
