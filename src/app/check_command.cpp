@@ -7,7 +7,10 @@
 #include "app/register_all.h"
 #include "render/image_io.h"
 #include "scene_data/book.h"
+#include "scene_data/json_io.h"
 #include "scene_data/json_lines.h"
+
+#include <algorithm>
 
 namespace folio::app {
 
@@ -22,6 +25,21 @@ void CheckImagesDecode(const scene_data::Book& book, scene_data::Issues& issues)
         if (sprite && !sprite->file.empty() && !render::DecodeImageFile(sprite->file, image, why))
             issues.Error(sprite->name, "", why);
     }
+}
+
+void PrintJson(const scene_data::Issues& issues, std::ostream& out) {
+    scene_data::Json list = scene_data::Json::array();
+    for (auto& i : issues.All())
+        list.push_back({{"file", i.file},
+                        {"line", i.line},
+                        {"column", i.line > 0 ? std::max(i.column, 1) : 0},
+                        {"severity", i.warning ? "warning" : "error"},
+                        {"path", i.where},
+                        {"message", i.message}});
+    scene_data::Json report = {{"issues", std::move(list)},
+                               {"errors", issues.ErrorCount()},
+                               {"warnings", issues.WarningCount()}};
+    out << scene_data::Dump(report) << '\n';
 }
 
 } // namespace
@@ -51,13 +69,15 @@ int CheckCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         scene_data::AddLines(issues, book->root, options.maxFileBytes);
         CheckImagesDecode(*book, issues);
     }
-    for (auto& i : issues.All())
-        out << i.Text() << '\n';
-    out << options.book << ": " << issues.ErrorCount() << " error(s), " << issues.WarningCount()
-        << " warning(s)\n";
-    if (issues.HasErrors())
-        return 2;
-    return issues.WarningCount() ? 1 : 0;
+    if (options.json) {
+        PrintJson(issues, out);
+    } else {
+        for (auto& i : issues.All())
+            out << i.Text() << '\n';
+        out << options.book << ": " << issues.ErrorCount() << " error(s), " << issues.WarningCount()
+            << " warning(s)\n";
+    }
+    return issues.HasErrors() ? 2 : 0;
 }
 
 } // namespace folio::app

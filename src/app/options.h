@@ -43,6 +43,7 @@ bool ParseSize(const std::string& text, int& width, int& height);
 struct CheckOptions {
     std::string book;
     size_t maxFileBytes = scene_data::kMaxJsonBytes;
+    bool json = false; // --format json
     bool help = false;
 };
 
