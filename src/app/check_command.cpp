@@ -5,6 +5,7 @@
 #include "app/glyph_check.h"
 #include "app/options.h"
 #include "app/register_all.h"
+#include "app/scene_names.h"
 #include "render/image_io.h"
 #include "scene_data/book.h"
 #include "scene_data/json_io.h"
@@ -63,6 +64,7 @@ int CheckCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     if (book) {
         scene_data::ReadUnreferencedFiles(*book, issues);
         CheckRequiredLinksOf(book->scenes, *book->reader, issues);
+        CheckSceneNamesOf(book->scenes, *book->reader, KnownSceneNames(*book), issues);
         CheckContentSources(*book, issues);
         CheckCatalogue(*book, issues);
         CheckGlyphs(*book, issues);
