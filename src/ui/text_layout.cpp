@@ -19,20 +19,30 @@ struct Paragraph {
     std::vector<int> advance;       // 26.6, per character: its cluster's on the first
     std::vector<bool> clusterStart; // a break between characters may fall before it
     std::vector<BreakAfter> breaks;
+    std::vector<ShapedGlyph> shaped; // each run's in turn, shaped within the whole paragraph
+    std::vector<size_t> runGlyphs;   // where each run starts in `shaped`, then the end
 };
 
 void Measure(std::u32string_view text, FontSet& fonts, Paragraph& p) {
-    static std::vector<ShapedGlyph> shaped;
     p.advance.assign(text.size(), 0);
     p.clusterStart.assign(text.size(), false);
+    p.shaped.clear();
+    p.runGlyphs.clear();
     for (const TextRun& run : p.runs) {
-        shaped.clear();
-        ShapeRun(text, run, run.begin, run.end, 0, text.size(), fonts, shaped);
-        for (const ShapedGlyph& g : shaped) {
-            p.advance[g.cluster] += g.advance;
-            p.clusterStart[g.cluster] = true;
-        }
+        p.runGlyphs.push_back(p.shaped.size());
+        ShapeRun(text, run, run.begin, run.end, 0, text.size(), fonts, p.shaped);
     }
+    p.runGlyphs.push_back(p.shaped.size());
+    for (const ShapedGlyph& g : p.shaped) {
+        p.advance[g.cluster] += g.advance;
+        p.clusterStart[g.cluster] = true;
+    }
+}
+
+// A run inside the line, away from its breaks, shapes as it did in the whole paragraph.
+bool ShapedAsMeasured(const TextRun& r, size_t begin, size_t end, size_t length) {
+    return r.begin >= begin && r.end <= end && (r.begin > begin || begin == 0) &&
+           (r.end < end || end == length);
 }
 
 // Greedy: each line takes as much as fits up to its last allowed break.
@@ -67,24 +77,29 @@ void Break(std::u32string_view text, const Paragraph& p, int maxWidth, std::vect
 
 void ShapeLine(std::u32string_view text, const Paragraph& p, Span line, FontSet& fonts,
                std::vector<ShapedGlyph>& glyphs, std::vector<LaidLine>& lines) {
-    static std::vector<const TextRun*> runs;
+    static std::vector<size_t> runs;
     static std::vector<uint8_t> runLevels;
     static std::vector<int> order;
     while (line.end > line.begin && (IsSpace(text[line.end - 1]) || text[line.end - 1] < 0x20))
         --line.end;
     runs.clear();
     runLevels.clear();
-    for (const TextRun& r : p.runs)
-        if (r.end > line.begin && r.begin < line.end) {
-            runs.push_back(&r);
-            runLevels.push_back(r.level);
+    for (size_t k = 0; k < p.runs.size(); ++k)
+        if (p.runs[k].end > line.begin && p.runs[k].begin < line.end) {
+            runs.push_back(k);
+            runLevels.push_back(p.runs[k].level);
         }
     VisualOrder(runLevels, order);
     LaidLine laid{glyphs.size(), glyphs.size(), 0};
-    for (int k : order) {
-        const TextRun& r = *runs[static_cast<size_t>(k)];
-        ShapeRun(text, r, std::max(r.begin, line.begin), std::min(r.end, line.end), line.begin,
-                 line.end, fonts, glyphs);
+    for (int o : order) {
+        size_t k = runs[static_cast<size_t>(o)];
+        const TextRun& r = p.runs[k];
+        if (ShapedAsMeasured(r, line.begin, line.end, text.size()))
+            glyphs.insert(glyphs.end(), p.shaped.begin() + static_cast<ptrdiff_t>(p.runGlyphs[k]),
+                          p.shaped.begin() + static_cast<ptrdiff_t>(p.runGlyphs[k + 1]));
+        else
+            ShapeRun(text, r, std::max(r.begin, line.begin), std::min(r.end, line.end), line.begin,
+                     line.end, fonts, glyphs);
     }
     laid.end = glyphs.size();
     for (size_t i = laid.begin; i < laid.end; ++i)

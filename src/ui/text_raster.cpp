@@ -104,7 +104,8 @@ void RasterText(FontSet& fonts, std::string_view text, int pixelSize, float boxW
         for (size_t i = p.line.begin; i < p.line.end; ++i) {
             const ShapedGlyph& g = glyphs[i];
             FT_Face glyphFace = fonts.At(g.font).Face();
-            if (!FT_Load_Glyph(glyphFace, g.id, FT_LOAD_RENDER)) {
+            if (g.id != ShapedGlyph::kInvisible &&
+                !FT_Load_Glyph(glyphFace, g.id, FT_LOAD_RENDER)) {
                 FT_GlyphSlot slot = glyphFace->glyph;
                 int gx = p.x + ((pen + g.xOffset + 32) >> 6) + slot->bitmap_left - x0;
                 int gy = baseline - ((g.yOffset + 32) >> 6) - slot->bitmap_top - y0;

@@ -77,9 +77,14 @@ void ShapeRun(std::u32string_view text, const TextRun& run, size_t begin, size_t
     unsigned n = 0;
     hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &n);
     hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &n);
-    for (unsigned i = 0; i < n; ++i)
-        out.push_back({info[i].codepoint, run.font, pos[i].x_advance, pos[i].x_offset,
-                       pos[i].y_offset, static_cast<uint32_t>(contextBegin + info[i].cluster)});
+    for (unsigned i = 0; i < n; ++i) {
+        size_t cluster = contextBegin + info[i].cluster;
+        char32_t c = text[cluster];
+        bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
+        out.push_back({control ? ShapedGlyph::kInvisible : info[i].codepoint, run.font,
+                       pos[i].x_advance, pos[i].x_offset, pos[i].y_offset,
+                       static_cast<uint32_t>(cluster)});
+    }
 }
 
 } // namespace folio::ui

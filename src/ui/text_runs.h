@@ -19,6 +19,7 @@ struct TextRun {
 };
 
 struct ShapedGlyph {
+    static constexpr uint32_t kInvisible = ~0u; // a control character's: room but no box
     uint32_t id = 0;
     int font = 0;
     int advance = 0, xOffset = 0, yOffset = 0; // 26.6 pixels
