@@ -1,5 +1,6 @@
 // `folio check`: every scene, template and settings file of a book, its content sources and its
 // packed packages, read but not run.
+#include "app/book_checks.h"
 #include "app/commands.h"
 #include "app/content_check.h"
 #include "app/glyph_check.h"
@@ -65,6 +66,9 @@ int CheckCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         scene_data::ReadUnreferencedFiles(*book, issues);
         CheckRequiredLinksOf(book->scenes, *book->reader, issues);
         CheckSceneNamesOf(book->scenes, *book->reader, KnownSceneNames(*book), issues);
+        CheckCanvasResolutions(*book, issues);
+        CheckTargetRatings(*book, issues);
+        CheckAudioSignatures(*book, issues);
         CheckContentSources(*book, issues);
         CheckCatalogue(*book, issues);
         CheckGlyphs(*book, issues);

@@ -214,6 +214,11 @@ private:
     std::string path;
 };
 
+// A fault of a whole JSON file points at its start; a picture's or a sound's has no line.
+bool IsJsonFile(const std::string& file) {
+    return file.size() >= 5 && file.compare(file.size() - 5, 5, ".json") == 0;
+}
+
 } // namespace
 
 std::string PlainPath(std::string_view where) {
@@ -253,7 +258,7 @@ std::vector<TextPlace> PlacesOf(std::string_view text, const std::vector<std::st
 void AddLines(Issues& issues, const std::filesystem::path& root, size_t maxBytes) {
     std::map<std::string, std::vector<Issue*>> byFile;
     for (Issue& issue : issues.TakeUnlocated())
-        if (issue.line == 0)
+        if (issue.line == 0 && (!issue.where.empty() || IsJsonFile(issue.file)))
             byFile[issue.file].push_back(&issue);
     for (auto& [file, list] : byFile) {
         std::string text;
