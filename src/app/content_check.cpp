@@ -1,5 +1,6 @@
 #include "app/content_check.h"
 
+#include "app/glyph_check.h"
 #include "app/scene_names.h"
 #include "remote/archive_unpacker.h"
 #include "remote/cache_layout.h"
@@ -120,6 +121,7 @@ void CheckPackageScenes(const fs::path& folder, const remote::PackageManifest& m
                 reader.ReadScene(scene.path, remote::kManifestFile, "scenes." + scene.name, found))
             scenes.push_back(std::move(read));
     CheckRequiredLinksOf(scenes, reader, found);
+    CheckGlyphsOf(scenes, reader, found);
     if (known)
         CheckSceneNamesOf(scenes, reader, *known, found);
     scene_data::AddLines(found, folder, options.maxFileBytes);

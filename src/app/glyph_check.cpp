@@ -61,23 +61,29 @@ void CheckNode(const std::string& file, const TemplateNode& node, const std::str
 
 } // namespace
 
-void CheckGlyphs(const scene_data::Book& book, scene_data::Issues& issues) {
+void CheckGlyphsOf(const std::vector<std::shared_ptr<const scene_data::SceneData>>& scenes,
+                   const scene_data::BookReader& reader, scene_data::Issues& issues) {
     ui::FontSet* fonts = ui::FontSet::Default();
     if (!fonts)
         return; // no book font at all: a run says so
-    for (auto& scene : book.scenes)
+    for (auto& scene : scenes)
         for (size_t i = 0; i < scene->roots.size(); ++i)
             CheckNode(scene->file, scene->roots[i], scene_data::IndexPath("objects", i), *fonts,
                       issues);
-    for (auto& [key, asset] : book.reader->Loaded())
+    for (auto& [key, asset] : reader.Loaded())
         if (auto t = std::dynamic_pointer_cast<Template>(asset))
             CheckNode(t->name, t->root, "", *fonts, issues);
 }
 
 #else
 
-void CheckGlyphs(const scene_data::Book&, scene_data::Issues&) {}
+void CheckGlyphsOf(const std::vector<std::shared_ptr<const scene_data::SceneData>>&,
+                   const scene_data::BookReader&, scene_data::Issues&) {}
 
 #endif
+
+void CheckGlyphs(const scene_data::Book& book, scene_data::Issues& issues) {
+    CheckGlyphsOf(book.scenes, *book.reader, issues);
+}
 
 } // namespace folio::app

@@ -6,7 +6,9 @@
 
 namespace folio::app {
 
-// Warns once per missing character of each Text in the book's scenes and templates.
+// Warns once per missing character of each Text in the scenes and the templates read with them.
+void CheckGlyphsOf(const std::vector<std::shared_ptr<const scene_data::SceneData>>& scenes,
+                   const scene_data::BookReader& reader, scene_data::Issues& issues);
 void CheckGlyphs(const scene_data::Book& book, scene_data::Issues& issues);
 
 } // namespace folio::app
