@@ -145,6 +145,18 @@ const std::vector<BrokenCase>& Cases() {
         {"TooDeep",
          {{"scenes/start.json", std::string(100, '[') + std::string(100, ']')}},
          {"scenes/start.json:1:1: error: bad JSON: nested deeper than 64 levels"}},
+        {"GltfBufferMissing",
+         {{"scenes/start.json", One(R"({"type": "MeshRenderer", "mesh": "models/m.gltf"})")},
+          {"models/m.gltf", R"({"asset": {"version": "2.0"},
+                               "buffers": [{"byteLength": 12, "uri": "m.bin"}]})"}},
+         {"scenes/start.json:1:112: error: objects[0]{A}.components[0].mesh: models/m.gltf: "
+          "missing file m.bin"}},
+        {"GltfImageMissing",
+         {{"scenes/start.json", One(R"({"type": "MeshRenderer", "mesh": "models/m.gltf"})")},
+          {"models/m.gltf", R"({"asset": {"version": "2.0"},
+                               "images": [{"uri": "textures/skin.png"}]})"}},
+         {"scenes/start.json:1:112: error: objects[0]{A}.components[0].mesh: models/m.gltf: "
+          "images[0] names a missing file textures/skin.png"}},
         {"ListenerMethodNotRegistered",
          {{"scenes/start.json",
            One(R"({"type": "Button", "onClick": [{"target": "/A", "call": "Button.Nope"}]})")}},
