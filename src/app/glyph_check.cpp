@@ -19,7 +19,7 @@ std::string CodeName(char32_t c) {
     return name;
 }
 
-// The text as the message quotes it: its start when long.
+// The text as the message quotes it, on one line: its start when long.
 std::string Quoted(const std::string& text) {
     constexpr size_t kShown = 40;
     size_t cut = text.size();
@@ -28,7 +28,14 @@ std::string Quoted(const std::string& text) {
         while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
             --cut; // not inside a character
     }
-    return "\"" + text.substr(0, cut) + (cut < text.size() ? "…\"" : "\"");
+    std::string quoted = "\"";
+    for (char c : text.substr(0, cut)) {
+        if (c == '\n')
+            quoted += "\\n";
+        else
+            quoted += c >= 0 && c < 0x20 ? ' ' : c;
+    }
+    return quoted + (cut < text.size() ? "…\"" : "\"");
 }
 
 void CheckText(const std::string& file, const ComponentEntry& entry, const std::string& where,
