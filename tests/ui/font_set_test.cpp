@@ -1,4 +1,5 @@
 #include "ui/font_set.h"
+#include "ui/listed_font_source.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,24 @@ TEST(FontSet, TheHostFindsNotoForScriptsDejaVuLacks) {
         EXPECT_TRUE(fonts->At(f).Has(c));
     }
     EXPECT_EQ(fonts->FaceFor(U'\U000E0FFF'), FontSet::kNone) << "an unassigned plane-14 code";
+}
+
+TEST(ListedFontSource, TheFirstListedFontThatDrawsTheCharacterWins) {
+    const FontFile hebrew{"/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf", 0};
+    const FontFile cjk{kCjk, 0};
+    const FontFile broken{"/no/such/font.ttf", 0};
+    ListedFontSource source({broken, hebrew, cjk});
+    struct Case {
+        char32_t c;
+        std::optional<FontFile> want;
+    } cases[] = {
+        {U'ש', hebrew},
+        {U'日', cjk},
+        {U'の', cjk},
+        {U'\U0001F9B0', std::nullopt},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(source.Covering(c.c), c.want) << std::hex << static_cast<uint32_t>(c.c);
 }
 
 } // namespace
