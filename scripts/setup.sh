@@ -12,6 +12,7 @@ packages=(
   libfribidi-dev libunibreak-dev libfontconfig-dev fonts-noto-core fonts-noto-cjk
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libsndfile1-dev
   xvfb xauth xdotool espeak-ng
+  python3-jsonschema
 )
 
 missing=()
