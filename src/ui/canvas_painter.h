@@ -58,7 +58,7 @@ private:
     const render::PixelImage* VideoFor(const Image& image);
     void Sweep();
 
-    FontSet* font;
+    FontSet* fonts;
     CanvasWalker walker;
     std::unordered_map<uint64_t, TextEntry> texts;
     std::unordered_map<uint64_t, VideoEntry> videos;
