@@ -48,6 +48,8 @@ std::vector<Subcommand> Subcommands() {
          [](const Args& a) { return folio::app::CheckCommand(a, std::cout, std::cerr); }},
         {"types", "list the registered types, or one type's fields, events and methods",
          [](const Args& a) { return folio::app::TypesCommand(a, std::cout, std::cerr); }},
+        {"new", "make a small working book to start from",
+         [](const Args& a) { return folio::app::NewCommand(a, std::cout, std::cerr); }},
         {"schema", "write JSON Schema of a book's files for editors",
          [](const Args& a) { return folio::app::SchemaCommand(a, std::cout, std::cerr); }},
         {"cache", "show or clear what the content cache keeps for a book",
