@@ -34,7 +34,7 @@ if "$probe" psnr before.png edited.png 40 >/dev/null; then fail "nothing changed
 cp "$scene" good.json
 sed -i 's/"type": "Button"/"type": "Buton"/' "$scene"
 for _ in $(seq 100); do grep -q 'unknown type Buton' play.err && break; sleep 0.1; done
-grep -q '^scenes/start.json:[0-9]*: .*unknown type Buton (did you mean Button?)' play.err ||
+grep -q '^scenes/start.json:[0-9]*:[0-9]*: error: .*unknown type Buton (did you mean Button?)' play.err ||
     fail "the fault is not printed with its place"
 sleep 1
 kill -0 "$play" 2>/dev/null || fail "play stopped at a broken file"
