@@ -2,7 +2,6 @@
 
 #include "platform/engine/assets.h"
 #include "platform/engine/template.h"
-#include "tracking/target_rating.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +16,8 @@ namespace folio::app {
 namespace {
 
 constexpr int kMinTargetScore = 50;
+
+TargetRater targetRater = nullptr;
 constexpr float kMaxResolution = 16384;
 
 using ComponentVisit = std::function<void(const ComponentEntry&, const std::string& where)>;
@@ -103,8 +104,18 @@ void CheckCanvasResolutions(const scene_data::Book& book, scene_data::Issues& is
     });
 }
 
+void SetTargetRater(TargetRater rater) {
+    targetRater = rater;
+}
+
+bool HasTargetRater() {
+    return targetRater != nullptr;
+}
+
 void CheckTargetRatings(const scene_data::Book& book, scene_data::Issues& issues) {
-    std::map<std::string, tracking::TargetRating> rated;
+    if (!targetRater)
+        return;
+    std::map<std::string, TargetScore> rated;
     VisitBook(book, [&](const std::string& file, const ComponentEntry& c, const std::string& w) {
         if (c.type->name != "ImageTarget")
             return;
@@ -114,8 +125,8 @@ void CheckTargetRatings(const scene_data::Book& book, scene_data::Issues& issues
             return;
         auto [it, fresh] = rated.try_emplace((*asset)->file);
         if (fresh)
-            it->second = tracking::RateTarget((*asset)->file);
-        const tracking::TargetRating& r = it->second;
+            it->second = targetRater((*asset)->file);
+        const TargetScore& r = it->second;
         if (!r.readable || r.score >= kMinTargetScore)
             return;
         issues.Warn(file, scene_data::JoinPath(w, "image"),

@@ -12,7 +12,19 @@ namespace folio::app {
 // or with one that is no usable size in pixels (an error: it would be ignored).
 void CheckCanvasResolutions(const scene_data::Book& book, scene_data::Issues& issues);
 
+struct TargetScore {
+    bool readable = false;
+    int score = 0;      // 0..100
+    std::string reason; // why it is poor; empty when it is not
+};
+using TargetRater = TargetScore (*)(const std::string& imageFile);
+// The tracker's rating lives in folio-engine, which sets it; the light `folio` leaves it unset
+// and hands `check --targets` to the engine, so a plain check loads no tracker.
+void SetTargetRater(TargetRater rater);
+bool HasTargetRater();
+
 // An ImageTarget whose image rates below 50 of 100 for tracking: a warning with the reason.
+// Nothing without a rater.
 void CheckTargetRatings(const scene_data::Book& book, scene_data::Issues& issues);
 
 // An audio file whose first bytes are another format than its extension names: a warning, since

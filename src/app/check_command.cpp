@@ -67,7 +67,8 @@ int CheckCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         CheckRequiredLinksOf(book->scenes, *book->reader, issues);
         CheckSceneNamesOf(book->scenes, *book->reader, KnownSceneNames(*book), issues);
         CheckCanvasResolutions(*book, issues);
-        CheckTargetRatings(*book, issues);
+        if (options.targets)
+            CheckTargetRatings(*book, issues);
         CheckAudioSignatures(*book, issues);
         CheckContentSources(*book, issues);
         CheckCatalogue(*book, issues);

@@ -55,7 +55,8 @@ exit status: 0 every check held, 1 a check failed, 2 bad book, script, options o
 camera source
 )";
 
-const char* const kCheckHelp = R"(usage: folio check BOOK [--format text|json] [--max-file-mib N]
+const char* const kCheckHelp =
+    R"(usage: folio check BOOK [--targets] [--format text|json] [--max-file-mib N]
 
 Reads every scene, template and settings file of a book without running it, the
 package sources in BOOK/content-src/ and the packages a local catalogue lists
@@ -65,6 +66,8 @@ Links that must be set but are empty, and a catalogue that does not exist yet,
 are warnings.
 
 options:
+  --targets          also rate each ImageTarget's picture for tracking and warn
+                     below 50 of 100, with the reason (as `folio targets` does)
   --format F         text (default), or json: one object with an "issues" array
                      of {file, line, column, severity, path, message} for tools
   --max-file-mib N   largest scene, template or settings file read (default 64)
@@ -253,7 +256,13 @@ bool ParseCheckOptions(const std::vector<std::string>& args, CheckOptions& o, st
              return v == "json" || v == "text";
          }},
     };
-    return Walk(args, valued, o.help, o.book, error);
+    std::vector<std::string> rest;
+    for (const std::string& a : args)
+        if (a == "--targets")
+            o.targets = true;
+        else
+            rest.push_back(a);
+    return Walk(rest, valued, o.help, o.book, error);
 }
 
 } // namespace folio::app

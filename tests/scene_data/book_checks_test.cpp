@@ -1,7 +1,9 @@
 // What `folio check` finds past the field kinds: canvases without their size, covers that will
-// track poorly, sound files named for another format.
+// track poorly (with --targets), sound files named for another format.
+#include "app/book_checks.h"
 #include "app/commands.h"
 #include "book_folder.h"
+#include "tracking/target_rating.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -26,9 +28,14 @@ struct CheckCase {
 class BookChecks : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(BookChecks, ReportsAtTheRightPlace) {
+    app::SetTargetRater([](const std::string& file) {
+        tracking::TargetRating r = tracking::RateTarget(file);
+        return app::TargetScore{r.readable, r.score, r.reason};
+    });
     BookFolder folder(GetParam().files);
     std::ostringstream out, err;
-    EXPECT_EQ(app::CheckCommand({folder.Path().string()}, out, err), GetParam().exitCode)
+    EXPECT_EQ(app::CheckCommand({folder.Path().string(), "--targets"}, out, err),
+              GetParam().exitCode)
         << out.str();
     EXPECT_EQ(out.str().find(GetParam().text) != std::string::npos, GetParam().held)
         << GetParam().text << "\n"
