@@ -10,10 +10,12 @@ packages=(
   libegl-dev libgles-dev libgl1-mesa-dri libtinygltf-dev libstb-dev libmeshoptimizer-dev
   libdraco-dev
   libsdl2-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core
+  libfribidi-dev libunibreak-dev libfontconfig-dev fonts-noto-core fonts-noto-cjk
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libsndfile1-dev
   xvfb xauth xdotool espeak-ng
   emscripten dpkg-dev
   chromium chromium-driver python3-selenium
+  python3-jsonschema
 )
 
 missing=()

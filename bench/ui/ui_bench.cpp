@@ -4,7 +4,7 @@
 #include "platform/engine/platform_types.h"
 #include "platform/engine/world.h"
 #include "ui/canvas_painter.h"
-#include "ui/font.h"
+#include "ui/font_set.h"
 #include "ui/text_raster.h"
 
 #include <benchmark/benchmark.h>
@@ -58,11 +58,29 @@ void BM_RasterPercentLabel(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         std::string text = std::to_string(n++ % 101) + "%";
-        RasterText(*Font::Default(), text, 32, 200, 60, TextAnchor::MiddleRight, image);
+        RasterText(*FontSet::Default(), text, 32, 200, 60, TextAnchor::MiddleRight, image);
         benchmark::DoNotOptimize(image.rgba.data());
     }
 }
 BENCHMARK(BM_RasterPercentLabel);
+
+// A wrapped paragraph when its text changes: Russian alone (the baseline) against the same length
+// mixing Hebrew with digits, Arabic and Japanese (bidi, several runs, a fallback font).
+void BM_RasterParagraph(benchmark::State& state) {
+    const char* texts[] = {
+        "Смотритель маяка каждое утро поднимался по винтовой лестнице и считал ступени.",
+        "Смотритель שלום 2026 маяка مرحبا بكم каждое 日本語のテキスト утро и считал ступени.",
+    };
+    const char* text = texts[state.range(0)];
+    TextImage image;
+    RasterText(*FontSet::Default(), text, 32, 400, 300, TextAnchor::UpperLeft, image);
+    for (auto _ : state) {
+        RasterText(*FontSet::Default(), text, 32, 400, 300, TextAnchor::UpperLeft, image);
+        benchmark::DoNotOptimize(image.rgba.data());
+    }
+    state.SetLabel(state.range(0) ? "mixed scripts" : "Russian");
+}
+BENCHMARK(BM_RasterParagraph)->Arg(0)->Arg(1);
 
 } // namespace
 } // namespace folio::ui

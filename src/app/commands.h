@@ -10,6 +10,9 @@ namespace folio::app {
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int CheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int TypesCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// `folio new NAME`: a small working book to start from; an existing NAME is refused.
+int NewCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int SchemaCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // `folio pack`: the scenes of every package are read with the book's rules before anything is
 // packed.
 int PackCommand(const std::vector<std::string>& args);

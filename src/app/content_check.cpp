@@ -1,5 +1,7 @@
 #include "app/content_check.h"
 
+#include "app/glyph_check.h"
+#include "app/scene_names.h"
 #include "remote/archive_unpacker.h"
 #include "remote/cache_layout.h"
 #include "remote/catalog.h"
@@ -61,7 +63,7 @@ std::string PackHint(const scene_data::Book& book) {
 
 void CheckPackedPackage(const scene_data::Book& book, const std::string& catalogRel,
                         const std::string& key, const remote::CatalogEntry& entry,
-                        scene_data::Issues& issues) {
+                        const KnownScenes& known, scene_data::Issues& issues) {
     std::string where = "packages." + key;
     auto file = remote::PathFromFileUrl(entry.url);
     if (!file)
@@ -89,7 +91,8 @@ void CheckPackedPackage(const scene_data::Book& book, const std::string& catalog
         issues.Error(rel, "", manifest.error);
         return;
     }
-    CheckPackageScenes(scratch.path, *manifest.manifest, rel + "/", book.reader->Options(), issues);
+    CheckPackageScenes(scratch.path, *manifest.manifest, rel + "/", book.reader->Options(), issues,
+                       &known);
 }
 
 } // namespace
@@ -109,7 +112,7 @@ void CheckRequiredLinksOf(const std::vector<std::shared_ptr<const scene_data::Sc
 
 void CheckPackageScenes(const fs::path& folder, const remote::PackageManifest& manifest,
                         const std::string& prefix, const scene_data::ReadOptions& options,
-                        scene_data::Issues& issues) {
+                        scene_data::Issues& issues, const KnownScenes* known) {
     scene_data::BookReader reader(folder, options);
     scene_data::Issues found;
     std::vector<std::shared_ptr<const scene_data::SceneData>> scenes;
@@ -118,6 +121,9 @@ void CheckPackageScenes(const fs::path& folder, const remote::PackageManifest& m
                 reader.ReadScene(scene.path, remote::kManifestFile, "scenes." + scene.name, found))
             scenes.push_back(std::move(read));
     CheckRequiredLinksOf(scenes, reader, found);
+    CheckGlyphsOf(scenes, reader, found);
+    if (known)
+        CheckSceneNamesOf(scenes, reader, *known, found);
     scene_data::AddLines(found, folder, options.maxFileBytes);
     found.PrefixFiles(prefix);
     issues.Append(found);
@@ -130,6 +136,7 @@ void CheckContentSources(const scene_data::Book& book, scene_data::Issues& issue
         if (item.is_directory(ec))
             folders.push_back(item.path());
     std::sort(folders.begin(), folders.end());
+    KnownScenes known = KnownSceneNames(book);
     for (auto& folder : folders) {
         std::string prefix = Relative(folder, book.root) + "/";
         auto manifest = remote::ReadPackageManifest(folder, folder.filename().string());
@@ -137,7 +144,8 @@ void CheckContentSources(const scene_data::Book& book, scene_data::Issues& issue
             issues.Error(prefix + remote::kManifestFile, "", manifest.error);
             continue;
         }
-        CheckPackageScenes(folder, *manifest.manifest, prefix, book.reader->Options(), issues);
+        CheckPackageScenes(folder, *manifest.manifest, prefix, book.reader->Options(), issues,
+                           &known);
     }
 }
 
@@ -184,8 +192,9 @@ void CheckCatalogue(const scene_data::Book& book, scene_data::Issues& issues) {
             issues.Error(rel, "signature",
                          error.empty() ? "does not verify with content.publicKey" : error);
     }
+    KnownScenes known = KnownSceneNames(book);
     for (auto& [key, entry] : parsed.catalog->packages)
-        CheckPackedPackage(book, rel, key, entry, issues);
+        CheckPackedPackage(book, rel, key, entry, known, issues);
 }
 
 } // namespace folio::app

@@ -14,11 +14,15 @@ namespace folio::app {
 // Where a book keeps the folders that `folio pack` turns into packages.
 inline constexpr const char* kContentSources = "content-src";
 
+struct KnownScenes;
+
 // Every scene of one package folder, and what those scenes name; faults and required links that
-// are empty go to `issues`, their files named `prefix` + the package-relative path.
+// are empty go to `issues`, their files named `prefix` + the package-relative path. With `known`,
+// the scene names they give are checked too.
 void CheckPackageScenes(const std::filesystem::path& folder,
                         const remote::PackageManifest& manifest, const std::string& prefix,
-                        const scene_data::ReadOptions& options, scene_data::Issues& issues);
+                        const scene_data::ReadOptions& options, scene_data::Issues& issues,
+                        const KnownScenes* known = nullptr);
 
 // Warnings for links that must be set, in every scene and template `reader` has read.
 void CheckRequiredLinksOf(const std::vector<std::shared_ptr<const scene_data::SceneData>>& scenes,

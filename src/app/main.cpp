@@ -8,14 +8,17 @@
 #ifdef FOLIO_HAS_REMOTE_COMMANDS
 #include "remote/commands.h"
 #endif
+#include "app/book_checks.h"
 #if defined(FOLIO_HAS_TRACKING_COMMANDS) && !defined(FOLIO_ENGINE_PATH)
 #include "footage/footage_command.h"
 #include "tracking/commands.h"
+#include "tracking/target_rating.h"
 #endif
 #if defined(FOLIO_HAS_WINDOW) && !defined(FOLIO_ENGINE_PATH)
 #include "window/play_command.h"
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -47,8 +50,12 @@ std::vector<Subcommand> Subcommands() {
          FOLIO_ENGINE_COMMAND(folio::app::RunCommand(a, std::cout, std::cerr))},
         {"check", "read a book's files without running it and report their faults",
          [](const Args& a) { return folio::app::CheckCommand(a, std::cout, std::cerr); }},
+        {"new", "make a small working book to start from",
+         FOLIO_ENGINE_COMMAND(folio::app::NewCommand(a, std::cout, std::cerr))},
         {"types", "list the registered types, or one type's fields, events and methods",
          [](const Args& a) { return folio::app::TypesCommand(a, std::cout, std::cerr); }},
+        {"schema", "write JSON Schema of a book's files for editors",
+         [](const Args& a) { return folio::app::SchemaCommand(a, std::cout, std::cerr); }},
         {"cache", "show or clear what the content cache keeps for a book",
          [](const Args& a) { return folio::app::CacheCommand(a, std::cout, std::cerr); }},
         {"web", "write a static site that runs a book in the browser",
@@ -99,6 +106,13 @@ void Usage(std::ostream& out) {
     return 127;
 }
 
+#if defined(FOLIO_HAS_TRACKING_COMMANDS) && !defined(FOLIO_ENGINE_PATH)
+folio::app::TargetScore RateWithTracker(const std::string& imageFile) {
+    folio::tracking::TargetRating r = folio::tracking::RateTarget(imageFile);
+    return {r.readable, r.score, r.reason};
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -111,10 +125,16 @@ int main(int argc, char** argv) {
         Usage(std::cout);
         return 0;
     }
+#if defined(FOLIO_HAS_TRACKING_COMMANDS) && !defined(FOLIO_ENGINE_PATH)
+    folio::app::SetTargetRater(RateWithTracker);
+#endif
     for (auto& c : Subcommands()) {
         if (args[0] != c.name)
             continue;
-        if (!c.run)
+        // Rating targets needs the tracker, which only the engine loads.
+        bool rates = args[0] == "check" && !folio::app::HasTargetRater() &&
+                     std::find(args.begin(), args.end(), "--targets") != args.end();
+        if (!c.run || rates)
             return RunInEngine(argv);
         return c.run(Args(args.begin() + 1, args.end()));
     }

@@ -56,19 +56,25 @@ exit status: 0 every check held, 1 a check failed, 2 bad book, script, options o
 camera source
 )";
 
-const char* const kCheckHelp = R"(usage: folio check BOOK [--max-file-mib N]
+const char* const kCheckHelp =
+    R"(usage: folio check BOOK [--targets] [--format text|json] [--max-file-mib N]
 
 Reads every scene, template and settings file of a book without running it, the
 package sources in BOOK/content-src/ and the packages a local catalogue lists
 (unpacked and read like the book's own scenes), and reports each fault as
-`file:line: json-path: message`. Links that must be set but are empty, and a
-catalogue that does not exist yet, are warnings.
+`file:line:col: error|warning: json-path: message`, the form editors jump to.
+Links that must be set but are empty, and a catalogue that does not exist yet,
+are warnings.
 
 options:
+  --targets          also rate each ImageTarget's picture for tracking and warn
+                     below 50 of 100, with the reason (as `folio targets` does)
+  --format F         text (default), or json: one object with an "issues" array
+                     of {file, line, column, severity, path, message} for tools
   --max-file-mib N   largest scene, template or settings file read (default 64)
   -h, --help         this help
 
-exit status: 0 clean, 1 warnings only, 2 errors
+exit status: 0 no errors (warnings do not count), 2 errors
 )";
 
 namespace {
@@ -248,8 +254,21 @@ bool ParseCheckOptions(const std::vector<std::string>& args, CheckOptions& o, st
     std::map<std::string, Setter> valued = {
         {"--max-file-mib",
          [&](const std::string& v, std::string&) { return MebiBytes(v, o.maxFileBytes); }},
+        {"--format",
+         [&](const std::string& v, std::string& why) {
+             o.json = v == "json";
+             if (v != "json" && v != "text")
+                 why = "--format takes text or json, not " + v;
+             return v == "json" || v == "text";
+         }},
     };
-    return Walk(args, valued, o.help, o.book, error);
+    std::vector<std::string> rest;
+    for (const std::string& a : args)
+        if (a == "--targets")
+            o.targets = true;
+        else
+            rest.push_back(a);
+    return Walk(rest, valued, o.help, o.book, error);
 }
 
 } // namespace folio::app

@@ -44,6 +44,8 @@ bool ParseSize(const std::string& text, int& width, int& height);
 struct CheckOptions {
     std::string book;
     size_t maxFileBytes = scene_data::kMaxJsonBytes;
+    bool json = false;    // --format json
+    bool targets = false; // --targets: rate the target images too
     bool help = false;
 };
 

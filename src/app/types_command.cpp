@@ -14,11 +14,13 @@ namespace folio::app {
 
 namespace {
 
-const char* const kTypesHelp = R"(usage: folio types [NAME]
+const char* const kTypesHelp = R"(usage: folio types [NAME | --markdown]
 
-Without NAME: every registered type, by kind. With NAME: its fields and properties
-(kind, default, whether scene data and `set` may write them), its bound events (what
-they pass), and the methods that scene data, `call` and delayed calls can name.
+Without NAME: every registered type, by kind, with what it is for. With NAME: its
+fields and properties (kind, default, whether scene data and `set` may write them),
+its bound events (what they pass), and the methods that scene data, `call` and
+delayed calls can name, each with a line on what it does. --markdown: the whole
+reference as one Markdown page (docs/reference.md is made from it).
 
 exit status: 0 done, 2 unknown type or bad usage
 )";
@@ -67,6 +69,11 @@ private:
     const void* self = nullptr;
 };
 
+void Explain(const std::string& description, std::ostream& out) {
+    if (!description.empty())
+        out << "      " << description << '\n';
+}
+
 std::string Pad(std::string s, size_t width) {
     if (s.size() < width)
         s.append(width - s.size(), ' ');
@@ -93,11 +100,14 @@ void PrintValues(const TypeInfo& type, const Sample& sample, bool properties, st
         out << "  " << Pad(f->name, nameWidth) << Pad(Kind(f->type), kindWidth)
             << Pad(writable ? "writable" : "read-only", 9)
             << (value.empty() ? "" : "default " + value) << '\n';
+        Explain(f->description, out);
     }
 }
 
 void PrintType(const TypeInfo& type, std::ostream& out) {
     out << type.name << " (" << Category(type.category) << ")\n";
+    if (!type.description.empty())
+        out << type.description << '\n';
     Sample sample(type);
     PrintValues(type, sample, false, out);
     PrintValues(type, sample, true, out);
@@ -110,11 +120,55 @@ void PrintType(const TypeInfo& type, std::ostream& out) {
         any = true;
         out << "  " << f.name << "  passes "
             << (f.type.element ? Kind(*f.type.element) : std::string("nothing")) << '\n';
+        Explain(f.description, out);
     }
     if (!type.methods.empty())
         out << "methods:\n";
-    for (auto& m : type.methods)
+    for (auto& m : type.methods) {
         out << "  " << m.Signature() << '\n';
+        Explain(m.description, out);
+    }
+}
+
+std::string Cell(std::string s) {
+    for (size_t at = 0; (at = s.find('|', at)) != std::string::npos; at += 2)
+        s.replace(at, 1, "\\|");
+    return s;
+}
+
+// The reference page: every type, its members with kind, default and description.
+void PrintMarkdown(std::ostream& out) {
+    out << "# Folio type reference\n\nMade by `folio types --markdown` (the `reference` build "
+           "target); do not edit by hand.\n";
+    for (const TypeInfo* type : TypeRegistry::Instance().All()) {
+        out << "\n## " << type->name << " (" << Category(type->category) << ")\n\n"
+            << type->description << "\n";
+        Sample sample(*type);
+        bool header = false;
+        for (auto& f : type->fields) {
+            if (!header)
+                out << "\n| name | kind | default | writable | what it does "
+                       "|\n|---|---|---|---|---|\n";
+            header = true;
+            bool event = f.type.kind == FieldKind::Event;
+            std::string value;
+            if (!event && f.type.kind != FieldKind::Opaque && sample.Self() && f.get)
+                value = scene_data::FormatValue(f.get(sample.Self()));
+            std::string kind = event ? "event passing " + (f.type.element ? Kind(*f.type.element)
+                                                                          : std::string("nothing"))
+                                     : Kind(f.type);
+            out << "| `" << f.name << "` | " << Cell(kind) << " | "
+                << (value.empty() ? "" : "`" + Cell(value) + "`") << " | "
+                << (event                 ? ""
+                    : f.writable && f.set ? "yes"
+                                          : "no")
+                << " | " << Cell(f.description) << " |\n";
+        }
+        if (!type->methods.empty())
+            out << "\n| method | what it does |\n|---|---|\n";
+        for (auto& m : type->methods)
+            out << "| `" << m.Signature() << "` | " << Cell(m.description) << " |\n";
+    }
 }
 
 void PrintAll(std::ostream& out) {
@@ -123,7 +177,7 @@ void PrintAll(std::ostream& out) {
         out << Category(c) << ":\n";
         for (const TypeInfo* t : all)
             if (t->category == c)
-                out << "  " << t->name << '\n';
+                out << "  " << Pad(t->name, 34) << t->description << '\n';
     }
     out << "\n`folio types NAME` lists one type's fields, events and methods.\n";
 }
@@ -135,7 +189,7 @@ int TypesCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         out << kTypesHelp;
         return 0;
     }
-    if (args.size() > 1 || (!args.empty() && args[0].starts_with("-"))) {
+    if (args.size() > 1 || (!args.empty() && args[0].starts_with("-") && args[0] != "--markdown")) {
         err << "folio types: "
             << (args.size() > 1 ? "one NAME at most" : "unknown option " + args[0]) << "\n\n"
             << kTypesHelp;
@@ -144,6 +198,10 @@ int TypesCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     RegisterAllTypes();
     if (args.empty()) {
         PrintAll(out);
+        return 0;
+    }
+    if (args[0] == "--markdown") {
+        PrintMarkdown(out);
         return 0;
     }
     const TypeInfo* type = TypeRegistry::Instance().Find(args[0]);

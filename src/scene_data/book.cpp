@@ -134,7 +134,9 @@ std::optional<Book> ReadBook(const std::filesystem::path& dir, Issues& issues,
     book.root = dir;
     book.reader = std::make_shared<BookReader>(dir, std::move(options));
     for (auto& [key, value] : j.items()) {
-        if (key == "format") {
+        if (key == kSchemaKey) {
+            continue;
+        } else if (key == "format") {
             if (value != "folio-book/1")
                 issues.Error(kBookFile, key, "expected \"folio-book/1\", got " + Dump(value));
         } else if (key == "name") {

@@ -129,7 +129,9 @@ std::shared_ptr<SceneData> BookReader::ReadScene(const std::string& relPath,
     scene->file = *rel;
     TreeReader tree(*this, issues, *rel);
     for (auto& [key, value] : j.items()) {
-        if (key == "format") {
+        if (key == kSchemaKey) {
+            continue;
+        } else if (key == "format") {
             if (value != "folio-scene/1")
                 issues.Error(*rel, key, "expected \"folio-scene/1\", got " + Dump(value));
         } else if (key == "name") {
@@ -342,6 +344,8 @@ std::shared_ptr<Template> BookReader::LoadTemplate(const std::string& rel,
             issues.Error(rel, "format", "expected \"folio-template/1\", got " + Dump(j["format"]));
         j.erase("format");
     }
+    if (j.is_object())
+        j.erase(kSchemaKey);
     tree.ReadObject(j, "", t->root);
     tree.CheckReferences({&t->root});
     templateStack.pop_back();
@@ -393,7 +397,7 @@ std::shared_ptr<SettingsObject> BookReader::ReadSettingsFile(const std::string& 
     ValueReader values(this, issues, rel, ReferenceMode::Forbidden);
     bool ok = true;
     for (auto& [key, value] : j.items()) {
-        if (key == "type")
+        if (key == "type" || key == kSchemaKey)
             continue;
         const FieldInfo* field = type->FindField(key);
         if (!field) {

@@ -19,6 +19,7 @@ constexpr uintmax_t kMaxFileBytes = 256u << 20;
 struct Confinement {
     std::filesystem::path root; // canonical
     std::string refused;        // the first name that pointed outside it
+    std::string missing;        // the first name inside it with no file
 };
 
 bool Inside(const std::filesystem::path& root, const std::string& file) {
@@ -33,12 +34,17 @@ bool Inside(const std::filesystem::path& root, const std::string& file) {
 bool ConfinedExists(const std::string& file, void* user) {
     auto* c = static_cast<Confinement*>(user);
     std::error_code ec;
+    bool exists = std::filesystem::is_regular_file(file, ec);
+    // The loader also tries a plain name in the working folder: that try points outside only
+    // when a file is there; a name that climbs out with ".." always does.
     if (!Inside(c->root, file)) {
-        if (c->refused.empty())
+        if ((exists || file.find("..") != std::string::npos) && c->refused.empty())
             c->refused = file;
         return false;
     }
-    return std::filesystem::is_regular_file(file, ec);
+    if (!exists && c->missing.empty())
+        c->missing = file;
+    return exists;
 }
 
 // No `~` or variable expansion: a name in a file is only ever a path.
@@ -209,13 +215,19 @@ bool ReadGltf(const std::filesystem::path& file, const std::filesystem::path& ro
         why = std::string("not a readable glTF 2.0 file (") + e.what() + ")";
         return false;
     }
-    if (!ok && !confinement.refused.empty()) {
-        // Named as the glTF file names it, not by the reader's absolute path.
-        std::string named = confinement.refused;
+    // Named as the glTF file names it, not by the reader's absolute path.
+    auto named = [&](std::string name) {
         std::string folder = file.parent_path().string() + "/";
-        if (named.rfind(folder, 0) == 0)
-            named.erase(0, folder.size());
-        why = named + " lies outside the book folder";
+        if (name.rfind(folder, 0) == 0)
+            name.erase(0, folder.size());
+        return name;
+    };
+    if (!ok && !confinement.refused.empty()) {
+        why = named(confinement.refused) + " lies outside the book folder";
+        return false;
+    }
+    if (!ok && !confinement.missing.empty()) {
+        why = "missing file " + named(confinement.missing);
         return false;
     }
     if (!ok) {
@@ -224,7 +236,14 @@ bool ReadGltf(const std::filesystem::path& file, const std::filesystem::path& ro
     }
     for (size_t i = 0; i < out.images.size(); ++i) {
         if (out.images[i].image.empty() || out.images[i].width <= 0) {
-            why = "images[" + std::to_string(i) + "] cannot be decoded";
+            // The loader only warns when a picture's file is not there.
+            const std::string& uri = out.images[i].uri;
+            bool missing = !uri.empty() && confinement.missing.size() >= uri.size() &&
+                           confinement.missing.compare(confinement.missing.size() - uri.size(),
+                                                       uri.size(), uri) == 0;
+            why = "images[" + std::to_string(i) + "] " +
+                  (missing ? "names a missing file " + named(confinement.missing)
+                           : std::string("cannot be decoded"));
             return false;
         }
     }

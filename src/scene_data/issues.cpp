@@ -5,22 +5,32 @@ namespace folio::scene_data {
 std::string Issue::Text() const {
     std::string s = file;
     if (line > 0)
-        s += ":" + std::to_string(line);
-    s += ": ";
+        s += ":" + std::to_string(line) + ":" + std::to_string(column > 0 ? column : 1);
+    s += warning ? ": warning: " : ": error: ";
     if (!where.empty())
         s += where + ": ";
-    if (warning)
-        s += "warning: ";
-    return s + message;
+    s += message;
+    if (!excerpt.empty())
+        s += "\n" + excerpt;
+    return s;
 }
 
-void Issues::Error(std::string file, std::string where, std::string message) {
-    items.push_back({std::move(file), std::move(where), std::move(message), false});
+Issue& Issues::Add(std::string file, std::string where, std::string message, bool warning) {
+    Issue& issue = items.emplace_back();
+    issue.file = std::move(file);
+    issue.where = std::move(where);
+    issue.message = std::move(message);
+    issue.warning = warning;
+    return issue;
+}
+
+Issue& Issues::Error(std::string file, std::string where, std::string message) {
     ++errorCount;
+    return Add(std::move(file), std::move(where), std::move(message), false);
 }
 
-void Issues::Warn(std::string file, std::string where, std::string message) {
-    items.push_back({std::move(file), std::move(where), std::move(message), true});
+Issue& Issues::Warn(std::string file, std::string where, std::string message) {
+    return Add(std::move(file), std::move(where), std::move(message), true);
 }
 
 std::vector<std::string> Issues::ErrorTexts() const {

@@ -1,5 +1,5 @@
-// What reading a book found wrong: `file:line: json-path: message`, errors and warnings in the
-// order met.
+// What reading a book found wrong: `file:line:col: error|warning: json-path: message`, errors and
+// warnings in the order met, in the form editors jump to.
 #pragma once
 
 #include <span>
@@ -15,14 +15,17 @@ struct Issue {
     std::string where;
     std::string message;
     bool warning = false;
-    int line = 0; // of `where` in the file; 0: not known
+    int line = 0;   // of `where` in the file; 0: not known
+    int column = 0; // 1-based, in characters; 0: not known
+    // The source line and a caret under the column, shown after the message.
+    std::string excerpt;
     std::string Text() const;
 };
 
 class Issues {
 public:
-    void Error(std::string file, std::string where, std::string message);
-    void Warn(std::string file, std::string where, std::string message);
+    Issue& Error(std::string file, std::string where, std::string message);
+    Issue& Warn(std::string file, std::string where, std::string message);
     bool HasErrors() const { return errorCount != 0; }
     size_t ErrorCount() const { return errorCount; }
     size_t WarningCount() const { return items.size() - errorCount; }
@@ -35,6 +38,7 @@ public:
     void Append(const Issues& other);
 
 private:
+    Issue& Add(std::string file, std::string where, std::string message, bool warning);
     std::vector<Issue> items;
     size_t errorCount = 0;
     size_t located = 0;

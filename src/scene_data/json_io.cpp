@@ -1,5 +1,7 @@
 #include "scene_data/json_io.h"
 
+#include "scene_data/json_syntax.h"
+
 #include <fstream>
 #include <system_error>
 
@@ -33,6 +35,31 @@ static int NestingDepth(std::string_view text, int limit) {
     return deepest;
 }
 
+// The parser's words are for its developers: the fault is named again in plain words, with its
+// place, from a walk of the text that runs only now.
+static void ReportParseFault(std::string_view text, const std::string& file,
+                             const Json::exception& e, Issues& issues) {
+    std::optional<JsonFault> fault = FindJsonFault(text);
+    if (!fault) {
+        // out_of_range: a number too large for a double, which the walk accepts.
+        std::string what = e.what();
+        auto cut = what.find("] ");
+        fault = JsonFault{0, cut == std::string::npos ? what : what.substr(cut + 2)};
+        if (auto* parse = dynamic_cast<const Json::parse_error*>(&e); parse && parse->byte > 0)
+            fault->offset = parse->byte - 1;
+        else if (size_t q = what.find('\''); q != std::string::npos) {
+            // "number overflow parsing '1e999'": the quoted token is found in the text.
+            size_t at = text.find(what.substr(q + 1, what.find('\'', q + 1) - q - 1));
+            fault->offset = at == std::string_view::npos ? 0 : at;
+        }
+    }
+    TextPlace place = PlaceOf(text, fault->offset);
+    Issue& issue = issues.Error(file, "", "bad JSON: " + fault->message);
+    issue.line = place.line;
+    issue.column = place.column;
+    issue.excerpt = Excerpt(text, fault->offset);
+}
+
 bool ParseJson(std::string_view text, const std::string& file, Json& out, Issues& issues,
                size_t maxBytes) {
     if (text.size() > maxBytes) {
@@ -47,11 +74,7 @@ bool ParseJson(std::string_view text, const std::string& file, Json& out, Issues
     try {
         out = Json::parse(text.begin(), text.end());
     } catch (const Json::exception& e) {
-        // parse_error, and out_of_range for a number too large for a double.
-        std::string what = e.what();
-        auto cut = what.find("] ");
-        issues.Error(file, "",
-                     "bad JSON: " + (cut == std::string::npos ? what : what.substr(cut + 2)));
+        ReportParseFault(text, file, e, issues);
         return false;
     }
     return true;

@@ -14,6 +14,9 @@ namespace folio::scene_data {
 // Object members keep their authored order: fields are applied in it.
 using Json = nlohmann::ordered_json;
 
+// Where a file names its JSON Schema, for editors; readers skip it.
+inline constexpr const char* kSchemaKey = "$schema";
+
 // The default limit of one JSON file; books may raise it (ReadOptions::maxFileBytes).
 inline constexpr size_t kMaxJsonBytes = 64u << 20;
 inline constexpr int kMaxJsonDepth = 64;

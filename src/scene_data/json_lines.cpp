@@ -34,7 +34,7 @@ void AppendUtf8(std::string& out, uint32_t c) {
 class Scanner {
 public:
     Scanner(std::string_view t, const std::unordered_map<std::string, size_t>& w,
-            std::vector<int>& l)
+            std::vector<TextPlace>& l)
         : text(t), wanted(w), lines(l), left(w.size()) {}
 
     void Run() { Value(0); }
@@ -45,18 +45,22 @@ private:
     void SkipSpace() {
         while (i < text.size()) {
             char c = text[i];
-            if (c == '\n')
+            if (c == '\n') {
                 ++line;
-            else if (c != ' ' && c != '\t' && c != '\r')
+                lineStart = i + 1;
+            } else if (c != ' ' && c != '\t' && c != '\r')
                 return;
             ++i;
         }
     }
 
-    void Mark() {
+    void Mark(size_t at) {
         auto it = wanted.find(path);
-        if (it != wanted.end() && lines[it->second] == 0) {
-            lines[it->second] = line;
+        if (it != wanted.end() && lines[it->second].line == 0) {
+            int column = 1;
+            for (size_t k = lineStart; k < at; ++k)
+                column += (static_cast<unsigned char>(text[k]) & 0xC0) != 0x80;
+            lines[it->second] = {line, column};
             --left;
         }
     }
@@ -129,7 +133,7 @@ private:
         SkipSpace();
         if (Done() || depth > kMaxScanDepth)
             return;
-        Mark();
+        Mark(i);
         char c = text[i];
         if (c == '{')
             Object(depth);
@@ -154,11 +158,12 @@ private:
                 return;
             }
             std::string key;
+            size_t keyStart = i;
             String(&key);
             if (keep != 0)
                 path += '.';
             path += key;
-            Mark();
+            Mark(keyStart);
             SkipSpace();
             if (Done() || text[i] != ':')
                 return;
@@ -201,12 +206,18 @@ private:
 
     std::string_view text;
     const std::unordered_map<std::string, size_t>& wanted;
-    std::vector<int>& lines;
+    std::vector<TextPlace>& lines;
     size_t left;
     size_t i = 0;
+    size_t lineStart = 0;
     int line = 1;
     std::string path;
 };
+
+// A fault of a whole JSON file points at its start; a picture's or a sound's has no line.
+bool IsJsonFile(const std::string& file) {
+    return file.size() >= 5 && file.compare(file.size() - 5, 5, ".json") == 0;
+}
 
 } // namespace
 
@@ -230,15 +241,15 @@ std::string PlainPath(std::string_view where) {
     return out;
 }
 
-std::vector<int> LinesOf(std::string_view text, const std::vector<std::string>& paths) {
+std::vector<TextPlace> PlacesOf(std::string_view text, const std::vector<std::string>& paths) {
     // Each distinct path is looked for once; repeats share its line.
     std::unordered_map<std::string, size_t> wanted;
     for (auto& p : paths)
         wanted.emplace(p, wanted.size());
-    std::vector<int> distinct(wanted.size(), 0);
+    std::vector<TextPlace> distinct(wanted.size());
     if (!wanted.empty())
         Scanner(text, wanted, distinct).Run();
-    std::vector<int> lines;
+    std::vector<TextPlace> lines;
     for (auto& p : paths)
         lines.push_back(distinct[wanted[p]]);
     return lines;
@@ -247,7 +258,7 @@ std::vector<int> LinesOf(std::string_view text, const std::vector<std::string>& 
 void AddLines(Issues& issues, const std::filesystem::path& root, size_t maxBytes) {
     std::map<std::string, std::vector<Issue*>> byFile;
     for (Issue& issue : issues.TakeUnlocated())
-        if (issue.line == 0 && !issue.where.empty())
+        if (issue.line == 0 && (!issue.where.empty() || IsJsonFile(issue.file)))
             byFile[issue.file].push_back(&issue);
     for (auto& [file, list] : byFile) {
         std::string text;
@@ -256,9 +267,13 @@ void AddLines(Issues& issues, const std::filesystem::path& root, size_t maxBytes
         std::vector<std::string> paths;
         for (Issue* issue : list)
             paths.push_back(PlainPath(issue->where));
-        std::vector<int> lines = LinesOf(text, paths);
-        for (size_t i = 0; i < list.size(); ++i)
-            list[i]->line = lines[i];
+        std::vector<TextPlace> places = PlacesOf(text, paths);
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (list[i]->where.empty())
+                places[i] = {1, 1};
+            list[i]->line = places[i].line;
+            list[i]->column = places[i].column;
+        }
     }
 }
 

@@ -25,7 +25,6 @@ const std::vector<RequiredLink>& RequiredLinks() {
         {"ChromaKeyVideoPlayerControl", "targetVideoPlayer"},
         {"ChromaKeyVideoPlayerControl", "shadowVideoPlayer"},
         {"ImageClicker", "targetTransform"},
-        {"ImageClicker", "targetAnimation"},
         {"ImageClicker", "button"},
         {"ImageClicker", "audioSource"},
         {"ScaleModelClick", "transformTarget"},

@@ -3,7 +3,7 @@
 #include "platform/engine/controls.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/media.h"
-#include "ui/font.h"
+#include "ui/font_set.h"
 
 #include <cmath>
 
@@ -54,7 +54,7 @@ Color ControlTint(const GameObject& object, const Component* pressed) {
     return control == pressed ? kPressed : Color::White();
 }
 
-CanvasPainter::CanvasPainter(Font* f) : font(f ? f : Font::Default()) {}
+CanvasPainter::CanvasPainter(FontSet* f) : fonts(f ? f : FontSet::Default()) {}
 
 void CanvasPainter::Paint(const WorldView& view, int width, int height,
                           render::ScreenQuadList& quads, const Component* pressed) {
@@ -111,7 +111,7 @@ void CanvasPainter::PaintImage(const Image& image, const UiBox& box, int height,
 
 void CanvasPainter::PaintText(const Text& text, const UiBox& box, int height,
                               render::ScreenQuadList& quads) {
-    if (!font || text.text.empty() || text.color.a <= 0)
+    if (!fonts || text.text.empty() || text.color.a <= 0)
         return;
     int px = static_cast<int>(std::lround(text.fontSize * box.scaleY));
     int w = static_cast<int>(std::floor(box.Width()));
@@ -125,7 +125,7 @@ void CanvasPainter::PaintText(const Text& text, const UiBox& box, int height,
         e.boxWidth = w;
         e.boxHeight = h;
         e.alignment = text.alignment;
-        RasterText(*font, e.text, px, box.Width(), box.Height(), e.alignment, e.image);
+        RasterText(*fonts, e.text, px, box.Width(), box.Height(), e.alignment, e.image);
         e.pixels = {e.image.width, e.image.height, e.image.rgba.data(), KeyOf(text),
                     e.pixels.version + 1};
     }

@@ -21,14 +21,14 @@ class VideoPlayer;
 
 namespace folio::ui {
 
-class Font;
+class FontSet;
 
 // The tint of a control's own image: white, darker while pressed, faded while not interactable.
 Color ControlTint(const GameObject& object, const Component* pressed);
 
 class CanvasPainter {
 public:
-    explicit CanvasPainter(Font* font = nullptr);
+    explicit CanvasPainter(FontSet* fonts = nullptr);
 
     // Appends the quads of every enabled canvas for a screen of width × height pixels. `pressed`
     // is the control the pointer holds down, if any. The pixels stay valid until the next Paint.
@@ -58,7 +58,7 @@ private:
     const render::PixelImage* VideoFor(const Image& image);
     void Sweep();
 
-    Font* font;
+    FontSet* fonts;
     CanvasWalker walker;
     std::unordered_map<uint64_t, TextEntry> texts;
     std::unordered_map<uint64_t, VideoEntry> videos;

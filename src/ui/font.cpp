@@ -17,12 +17,12 @@ Font::~Font() {
         FT_Done_FreeType(library);
 }
 
-bool Font::Load(const std::string& file, std::string& error) {
+bool Font::Load(const std::string& file, std::string& error, int faceIndex) {
     if (FT_Init_FreeType(&library)) {
         error = "FreeType did not start";
         return false;
     }
-    if (FT_New_Face(library, file.c_str(), 0, &face)) {
+    if (FT_New_Face(library, file.c_str(), faceIndex, &face)) {
         face = nullptr;
         error = file + ": not a font FreeType can read";
         return false;
@@ -43,6 +43,10 @@ Font* Font::Default() {
         return &f;
     }();
     return font;
+}
+
+bool Font::Has(char32_t codepoint) const {
+    return face && FT_Get_Char_Index(face, codepoint) != 0;
 }
 
 void Font::SetPixelSize(int pixels) {

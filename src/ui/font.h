@@ -16,7 +16,8 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    bool Load(const std::string& file, std::string& error);
+    bool Load(const std::string& file, std::string& error, int faceIndex = 0);
+    bool Has(char32_t codepoint) const;
     // The sans-serif face that ships with Debian (fonts-dejavu-core); null when it is missing.
     static Font* Default();
 

@@ -1,5 +1,5 @@
-// Text on the CPU: shaped with HarfBuzz, wrapped to its box at spaces (or between letters when a
-// word is wider than the box), aligned, and drawn with FreeType as white with coverage in alpha.
+// Text on the CPU: laid out in lines (bidi, script runs, fallback fonts, Unicode line breaks),
+// aligned in its box, and drawn with FreeType as white with coverage in alpha.
 #pragma once
 
 #include "platform/engine/controls.h"
@@ -10,7 +10,7 @@
 
 namespace folio::ui {
 
-class Font;
+class FontSet;
 
 struct TextImage {
     int width = 0, height = 0; // pixels of `rgba`; 0 when nothing shows
@@ -20,8 +20,8 @@ struct TextImage {
 };
 
 // Pixels outside the box are cut, so overflowing lines show only as far as they fit.
-void RasterText(Font& font, std::string_view text, int pixelSize, float boxWidth, float boxHeight,
-                TextAnchor alignment, TextImage& out);
+void RasterText(FontSet& fonts, std::string_view text, int pixelSize, float boxWidth,
+                float boxHeight, TextAnchor alignment, TextImage& out);
 
 // The inked pixels of a text image in box pixels, [x0, y0, x1) × [y0, y1); false when blank.
 bool InkBounds(const TextImage& image, int& x0, int& y0, int& x1, int& y1);

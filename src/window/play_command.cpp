@@ -11,7 +11,7 @@
 #include "render/renderer.h"
 #include "scene_data/book.h"
 #include "ui/canvas_layer.h"
-#include "ui/font.h"
+#include "ui/font_set.h"
 #include "ui/pointer_input.h"
 #include "ui/text_raster.h"
 #include "window/book_watch.h"
@@ -487,7 +487,7 @@ private:
     }
 
     void ShowErrors(const std::string& text) {
-        ui::Font* font = ui::Font::Default();
+        ui::FontSet* font = ui::FontSet::Default();
         if (font)
             ui::RasterText(*font, text, 14, static_cast<float>(renderer->Width()) - 32,
                            static_cast<float>(renderer->Height()) / 2, TextAnchor::UpperLeft,
@@ -495,7 +495,7 @@ private:
     }
 
     void Overlay() {
-        ui::Font* font = ui::Font::Default();
+        ui::FontSet* font = ui::FontSet::Default();
         if (!font)
             return;
         // Refreshed a few times a second: the numbers stay readable and the text is not

@@ -14,10 +14,12 @@ namespace folio::test {
 namespace {
 
 const char* const kMethodFault =
-    "scenes/main.json:14: objects[0]{Pages}.children[0]{Seagull}.components[1].onClick[0].call: "
+    "scenes/main.json:14:56: error: "
+    "objects[0]{Pages}.children[0]{Seagull}.components[1].onClick[0].call: "
     "AudioSource has no registered method Plya taking 0 arguments (did you mean Play?)";
 const char* const kPathFault =
-    "scenes/main.json:27: objects[1]{Hint}.components[0].onClick[0].target: unresolved path "
+    "scenes/main.json:27:14: error: objects[1]{Hint}.components[0].onClick[0].target: unresolved "
+    "path "
     "/Pages/Seagul: /Pages has no child Seagul (did you mean /Pages/Seagull?); its children: "
     "Seagull, Ship";
 
@@ -88,8 +90,8 @@ TEST(MissingCatalogue, CheckAndRunWarnWithThePathAndHowToMakeIt) {
                           book.generic_string() + "/SRC --out " + book.generic_string() +
                           "/content`";
     std::ostringstream out, err;
-    EXPECT_EQ(app::CheckCommand({book.string()}, out, err), 1);
-    EXPECT_NE(out.str().find("book.json:7: content.catalog: warning: " + warning),
+    EXPECT_EQ(app::CheckCommand({book.string()}, out, err), 0);
+    EXPECT_NE(out.str().find("book.json:7:15: warning: content.catalog: " + warning),
               std::string::npos)
         << out.str();
     std::ostringstream runOut, runErr;

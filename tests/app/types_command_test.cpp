@@ -65,13 +65,51 @@ TEST(Types, DefaultsComeFromAFreshInstance) {
 TEST(Types, ListsEveryRegisteredType) {
     app::RegisterAllTypes();
     std::string text = Types({});
-    for (const TypeInfo* t : TypeRegistry::Instance().All())
-        EXPECT_NE(text.find("\n  " + t->name + "\n"), std::string::npos) << t->name;
+    for (const TypeInfo* t : TypeRegistry::Instance().All()) {
+        std::string line = LineStarting(text, "  " + t->name + " ");
+        EXPECT_NE(line.find("  " + t->description), std::string::npos) << t->name << ": " << line;
+    }
 }
 
 TEST(Types, AnUnknownNameGetsTheNearestOne) {
     EXPECT_EQ(Types({"AudioSorce"}, 2),
               "folio types: unknown type AudioSorce (did you mean AudioSource?)\n");
+}
+
+} // namespace
+} // namespace folio::test
+
+namespace folio::test {
+namespace {
+
+TEST(TypeDescriptions, EveryTypeFieldEventAndMethodHasOneLine) {
+    app::RegisterAllTypes();
+    EXPECT_EQ(TypeRegistry::Instance().DescriptionFaults(), std::vector<std::string>{});
+    std::vector<std::string> bare;
+    for (const TypeInfo* type : TypeRegistry::Instance().All()) {
+        if (type->description.empty())
+            bare.push_back(type->name);
+        for (auto& f : type->fields)
+            if (f.description.empty())
+                bare.push_back(type->name + "." + f.name);
+        for (auto& m : type->methods)
+            if (m.description.empty())
+                bare.push_back(type->name + "." + m.name);
+        for (const std::string* line : {&type->description})
+            EXPECT_EQ(line->find('\n'), std::string::npos) << type->name;
+    }
+    EXPECT_EQ(bare, std::vector<std::string>{});
+}
+
+TEST(TypeDescriptions, ShowUnderTheirTypeAndMembers) {
+    std::string text = Types({"AudioSource"});
+    EXPECT_NE(text.find("AudioSource (component)\nPlays an audio clip"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n      loudness, 0..1; default 1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  Play()\n      plays the clip from its start\n"), std::string::npos)
+        << text;
+    std::string page = Types({"--markdown"});
+    EXPECT_NE(page.find("| `volume` | float | `1.0` | yes | loudness, 0..1; default 1 |"),
+              std::string::npos);
 }
 
 } // namespace

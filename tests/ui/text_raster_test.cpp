@@ -1,4 +1,4 @@
-#include "ui/font.h"
+#include "ui/font_set.h"
 #include "ui/text_raster.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +6,8 @@
 namespace folio::ui {
 namespace {
 
-Font& TestFont() {
-    Font* f = Font::Default();
+FontSet& TestFont() {
+    FontSet* f = FontSet::Default();
     if (!f)
         throw std::runtime_error("DejaVu Sans is not installed");
     return *f;
@@ -79,6 +79,22 @@ TEST(TextRaster, NewlinesStartLinesAndOverflowIsCutAtTheBox) {
     EXPECT_LE(image.top + image.height, 100);
     RasterText(TestFont(), "", 40, 300, 100, TextAnchor::UpperLeft, image);
     EXPECT_EQ(image.width, 0);
+}
+
+TEST(TextRaster, ControlCharactersDrawNoBox) {
+    // Between two dots, so that a box would show as ink between them.
+    for (const char* text : {".\t.", ".\r.", ".\x01.", ".\xC2\x85."}) {
+        TextImage image;
+        RasterText(TestFont(), text, 40, 300, 100, TextAnchor::UpperLeft, image);
+        int inked = 0;
+        for (int x = 0; x < image.width; ++x) {
+            bool any = false;
+            for (int y = 0; y < image.height; ++y)
+                any |= image.rgba[(static_cast<size_t>(y) * image.width + x) * 4 + 3] > 64;
+            inked += any;
+        }
+        EXPECT_LT(inked, 16) << "only the two dots show: " << static_cast<int>(text[1]);
+    }
 }
 
 } // namespace

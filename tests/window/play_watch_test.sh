@@ -29,7 +29,7 @@ if "$probe" psnr before.png edited.png 40 >/dev/null; then fail "nothing changed
 cp "$scene" good.json
 sed -i 's/"type": "Button"/"type": "Buton"/' "$scene"
 wait_line play.err 'unknown type Buton' || fail "the fault is not printed"
-grep -q '^scenes/start.json:[0-9]*: .*unknown type Buton (did you mean Button?)' play.err ||
+grep -q '^scenes/start.json:[0-9]*:[0-9]*: error: .*unknown type Buton (did you mean Button?)' play.err ||
     fail "the fault is not printed with its place"
 grab_until broken.png edited.png 40 differ || fail "the fault is not shown in the window"
 kill -0 "$play" 2>/dev/null || fail "play stopped at a broken file"

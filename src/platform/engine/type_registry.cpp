@@ -107,6 +107,32 @@ TypeInfo& TypeRegistry::Add(std::string name, TypeCategory category) {
     return *slot;
 }
 
+void TypeRegistry::Describe(std::string_view type, std::string text,
+                            std::initializer_list<std::pair<const char*, const char*>> members) {
+    auto it = types.find(type);
+    if (it == types.end()) {
+        descriptionFaults.push_back(std::string(type) + ": no such type");
+        return;
+    }
+    TypeInfo& info = *it->second;
+    info.description = std::move(text);
+    for (auto& [name, line] : members) {
+        bool found = false;
+        for (FieldInfo& f : info.fields)
+            if (f.name == name) {
+                f.description = line;
+                found = true;
+            }
+        for (MethodInfo& m : info.methods)
+            if (m.name == name) {
+                m.description = line;
+                found = true;
+            }
+        if (!found)
+            descriptionFaults.push_back(info.name + "." + name + ": no such member");
+    }
+}
+
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
     auto it = types.find(name);
     return it == types.end() ? nullptr : it->second.get();

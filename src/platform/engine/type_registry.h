@@ -16,6 +16,7 @@
 #include "platform/engine/value.h"
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <span>
@@ -74,6 +75,7 @@ struct FieldType {
 
 struct FieldInfo {
     std::string name;
+    std::string description; // one line: what it does, its units and default
     FieldType type;
     bool writable = true;
     bool property = false; // read through a getter rather than a member
@@ -89,6 +91,7 @@ struct FieldInfo {
 
 struct MethodInfo {
     std::string name;
+    std::string description; // one line, shared by the overloads of a name
     std::vector<FieldType> params;
     std::function<Value(void*, std::span<const Value>, std::string& error)> invoke;
     std::string Signature() const; // Load(string)
@@ -98,6 +101,7 @@ enum class TypeCategory { Component, Settings, Pseudo };
 
 struct TypeInfo {
     std::string name;
+    std::string description; // one line: what the type is for
     TypeCategory category = TypeCategory::Component;
     std::function<std::unique_ptr<Component>()> createComponent;
     std::function<std::shared_ptr<SettingsObject>()> createSettings;
@@ -123,10 +127,16 @@ public:
     std::vector<const TypeInfo*> All() const;
     // Worlds keep a list of the live instances of this type, for backends that read them.
     void TrackLive(TypeInfo& info);
+    // One-line descriptions of a registered type and of its fields, events and methods by name.
+    // A name that matches nothing is kept in DescriptionFaults(), for a test to name.
+    void Describe(std::string_view type, std::string text,
+                  std::initializer_list<std::pair<const char*, const char*>> members);
+    const std::vector<std::string>& DescriptionFaults() const { return descriptionFaults; }
     int LiveListCount() const { return liveListCount; }
 
 private:
     int liveListCount = 0;
+    std::vector<std::string> descriptionFaults;
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types;
     std::map<std::string, std::unique_ptr<EnumInfo>, std::less<>> enums;
 };
@@ -568,6 +578,8 @@ const TypeInfo& RegisterComponent(std::string name, LiveTracking live = LiveTrac
     TypeBuilder<T> builder(info);
     builder.Property(
         "enabled", [](const T& c) { return c.Enabled(); }, [](T& c, bool v) { c.SetEnabled(v); });
+    info.fields.back().description =
+        "whether the component takes part in the frame and its events; default true";
     T::Register(builder);
     return info;
 }
