@@ -81,10 +81,12 @@ static void DescribePlatformTypes() {
                {{"sprite", "the picture drawn"},
                 {"size", "[width, height] of the picture in metres"},
                 {"color", "tint [r, g, b, a], 0..1; default white"}});
-    r.Describe("MeshRenderer", "Draws a mesh (a primitive or a glTF file) with a material",
-               {{"mesh", "a primitive (cube, sphere, quad, cylinder) or a .gltf/.glb file"},
-                {"mainTexture", "a picture laid over the mesh"},
-                {"material", "the material's values by name, e.g. _Color, _TintColor"}});
+    r.Describe(
+        "MeshRenderer", "Draws a mesh (a primitive or a glTF file) with a material",
+        {{"mesh", "a primitive (cube, sphere, quad, cylinder) or a .gltf/.glb file"},
+         {"mainTexture", "a picture laid over the mesh"},
+         {"material", "the material's values by name, e.g. _Color, _TintColor"},
+         {"castShadows", "draws a soft contact shadow on the page under the mesh; default true"}});
     r.Describe("Collider",
                "A box the pointer can hit: clicks on it reach the object's click components",
                {{"center", "the box's centre in the object's space, metres"},
