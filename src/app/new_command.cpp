@@ -89,17 +89,19 @@ const char* const kStartScene = R"({
 }
 )";
 
-// A picture lies in the page's XZ plane; its Collider takes clicks, which tap its Button.
+// A sprite stands in its own XY plane: its home, turned [90, 0, 0], lays it flat on the page the
+// right way up, and so does the forward parent it grows under. Its Collider takes clicks, which
+// tap its Button.
 const char* const kPageChildren = R"(,
-        {"name": "Home", "position": [-0.05, 0.001, 0.03],
+        {"name": "Home", "position": [-0.05, 0.001, 0.03], "rotation": [90, 0, 0],
          "children": [
-           {"name": "Picture", "scale": [0.06, 1, 0.045],
-            "components": [{"type": "SpriteRenderer", "sprite": "images/picture.png", "size": [1, 1]},
-                           {"type": "Collider", "size": [1, 0.01, 1]},
+           {"name": "Picture",
+            "components": [{"type": "SpriteRenderer", "sprite": "images/picture.png", "size": [0.06, 0.045]},
+                           {"type": "Collider"},
                            {"type": "Button"},
                            {"type": "Button3DClick", "OnClick": [{"target": "/Page/Home/Picture", "call": "Button.Tap"}]}]}
          ]},
-        {"name": "Forward", "position": [0, 0.05, 0]},
+        {"name": "Forward", "position": [0, 0.05, 0], "rotation": [90, 0, 0]},
         {"name": "PrintedButton",
          "components": [{"type": "ArVirtualButton", "buttonName": "Bell", "area": [0.03, -0.09, 0.09, -0.05]},
                         {"type": "VirtualButton", "stateClickButton": "VIRTUAL_CLICK"},

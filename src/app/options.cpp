@@ -7,8 +7,10 @@
 namespace folio::app {
 
 const char* const kRunHelp = R"(usage: folio run BOOK [options]
+       folio run --commands
 
-Plays a book headless from its start scene.
+Plays a book headless from its start scene. `--commands` lists the first word of every
+session-script command, one a line (docs/making-books.md describes each).
 
 options:
   --script FILE      session script: input and checks (`at T COMMAND` lines); the run

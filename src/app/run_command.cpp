@@ -6,6 +6,7 @@
 #include "app/register_all.h"
 #include "app/run_services.h"
 #include "app/session_runner.h"
+#include "app/session_script.h"
 #include "media/session_media.h"
 #include "platform/engine/world.h"
 #include "platform/engine/world_view.h"
@@ -325,6 +326,11 @@ private:
 } // namespace
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() == 1 && args[0] == "--commands") {
+        for (const std::string& word : SessionCommandWords())
+            out << word << '\n';
+        return 0;
+    }
     RunOptions options;
     std::string error;
     if (!ParseRunOptions(args, options, error)) {

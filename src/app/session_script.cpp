@@ -262,11 +262,8 @@ private:
             }
             return Done();
         }
-        static const std::vector<std::string> commands = {
-            "found",   "lost",  "press", "release", "tap",      "click",      "down",   "up",
-            "pointer", "reach", "set",   "call",    "activate", "deactivate", "enable", "disable",
-            "destroy", "prefs", "end",   "expect",  "dump",     "screenshot"};
-        throw LineError("unknown command " + word + scene_data::DidYouMean(word, commands));
+        throw LineError("unknown command " + word +
+                        scene_data::DidYouMean(word, SessionCommandWords()));
     }
 
     float Number(const char* what) {
@@ -560,6 +557,14 @@ private:
 };
 
 } // namespace
+
+const std::vector<std::string>& SessionCommandWords() {
+    static const std::vector<std::string> words = {
+        "found",   "lost",  "press", "release", "tap",      "click",      "down",   "up",
+        "pointer", "reach", "set",   "call",    "activate", "deactivate", "enable", "disable",
+        "destroy", "prefs", "end",   "expect",  "dump",     "screenshot"};
+    return words;
+}
 
 double SessionScript::LastTime() const {
     double t = 0;

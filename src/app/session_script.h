@@ -101,6 +101,10 @@ struct SessionScript {
     double LastTime() const;
 };
 
+// The first word of every command a script line can hold (after `at TIME`), as the parser knows
+// them: `folio run --commands` prints them and misspelt commands are matched against them.
+const std::vector<std::string>& SessionCommandWords();
+
 // All errors of the script, each "FILE:LINE: message". Assets named by `set` and `call` values are
 // read through `assets`, so they are the book's own shared instances.
 bool ParseSessionScript(const std::string& file, const std::string& text,
