@@ -2,8 +2,8 @@
 // `folio check`, plays its session script and packs as made. Its pictures and sound are made
 // here, so the book owes nothing to files outside it.
 #include "app/commands.h"
-#include "render/image_io.h"
 #include "footage/procedural_image.h"
+#include "render/image_io.h"
 
 #include <cmath>
 #include <cstdint>

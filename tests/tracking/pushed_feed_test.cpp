@@ -1,10 +1,10 @@
 // The camera feed over pictures a host pushes (the browser's camera): frames without a new
 // picture are waited through, not taken for the end of the camera.
 #include "app/camera_feed.h"
+#include "footage/procedural_image.h"
 #include "platform/ar/image_target.h"
 #include "platform/engine/platform_types.h"
 #include "platform/engine/world.h"
-#include "footage/procedural_image.h"
 #include "tracking/pushed_frames.h"
 
 #include <filesystem>
