@@ -79,7 +79,7 @@ bool ParseWebOptions(const std::vector<std::string>& args, WebOptions& options,
 }
 
 std::set<std::string> OwnNames() {
-    std::set<std::string> names = {kMarker, "book"};
+    std::set<std::string> names = {kMarker, "book", "fonts"};
     for (auto& file : SiteFiles())
         names.insert(file.name);
     for (auto* file : kRuntimeFiles)
