@@ -12,6 +12,12 @@
 #include <sstream>
 #include <system_error>
 
+#ifdef FOLIO_HAS_UI
+#include "ui/font.h"
+#include "ui/font_source.h"
+#include "ui/utf8_decode.h"
+#endif
+
 #ifndef FOLIO_WEB_RUNTIME_DIR
 #define FOLIO_WEB_RUNTIME_DIR ""
 #endif
@@ -25,7 +31,8 @@ constexpr const char* kWebHelp =
     "usage: folio web BOOK --out DIR [--runtime DIR]\n"
     "  Writes a static site that runs BOOK in a browser: index.html and the page's script and\n"
     "  style, the runtime (folio-web.js, folio-web.wasm) and the book's files under DIR/book/,\n"
-    "  listed in DIR/book/files.json. The book is checked first; a book with errors is refused.\n"
+    "  listed in DIR/book/files.json, and the fonts its texts need under DIR/fonts/. The book is\n"
+    "  checked first; a book with errors is refused.\n"
     "  DIR must be new, empty, or an earlier output of folio web (which is replaced).\n"
     "  --runtime DIR  the folder holding folio-web.js and folio-web.wasm (default: the web build\n"
     "                 configured with folio, " FOLIO_WEB_RUNTIME_DIR ")\n"
@@ -72,7 +79,7 @@ bool ParseWebOptions(const std::vector<std::string>& args, WebOptions& options,
 }
 
 std::set<std::string> OwnNames() {
-    std::set<std::string> names = {kMarker, "book"};
+    std::set<std::string> names = {kMarker, "book", "fonts"};
     for (auto& file : SiteFiles())
         names.insert(file.name);
     for (auto* file : kRuntimeFiles)
@@ -171,6 +178,54 @@ bool CopyBook(const fs::path& book, const fs::path& out, size_t& count, std::str
     return WriteBytes(out / "book/files.json", list.data(), list.size(), error);
 }
 
+// The page has no fonts of its own: DejaVu Sans, and for each character of the book's JSON that
+// it lacks the font this machine would draw it with, go under OUT/fonts, listed in files.json
+// (the page writes them into the runtime's /fonts/).
+bool CopyFonts(const fs::path& book, const fs::path& out, std::string& error) {
+    std::vector<fs::path> fonts;
+#ifdef FOLIO_HAS_UI
+    ui::Font* primary = ui::Font::Default();
+    if (!primary) {
+        error = std::string("no ") + ui::HostPrimaryFontPath() + " to ship with the page";
+        return false;
+    }
+    fonts.push_back(ui::HostPrimaryFontPath());
+    auto source = ui::MakeHostFontSource();
+    std::set<char32_t> asked;
+    std::error_code code;
+    for (auto& entry : fs::recursive_directory_iterator(book, code)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".json" ||
+            IsHidden(entry.path().lexically_relative(book)))
+            continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::u32string text;
+        ui::DecodeUtf8(bytes, text);
+        for (char32_t c : text) {
+            if (c < 0x80 || primary->Has(c) || !asked.insert(c).second)
+                continue;
+            if (auto found = source->Covering(c))
+                if (std::find(fonts.begin(), fonts.end(), found->path) == fonts.end())
+                    fonts.push_back(found->path);
+        }
+    }
+#endif
+    std::error_code made;
+    fs::create_directories(out / "fonts", made);
+    nlohmann::json files = nlohmann::json::array();
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        // Numbered so the page's name order is the order found; the book's font keeps its name.
+        std::string name = i == 0 ? fonts[i].filename().string()
+                                  : std::to_string(10 + i) + "-" + fonts[i].filename().string();
+        if (!CopyOne(fonts[i], out / "fonts" / name, error))
+            return false;
+        files.push_back(name);
+    }
+    std::string list =
+        nlohmann::json{{"format", "folio-web-fonts/1"}, {"files", files}}.dump(1) + "\n";
+    return WriteBytes(out / "fonts/files.json", list.data(), list.size(), error);
+}
+
 bool Inside(const fs::path& path, const fs::path& folder) {
     auto relative = fs::weakly_canonical(path).lexically_relative(fs::weakly_canonical(folder));
     return !relative.empty() && *relative.begin() != "..";
@@ -221,7 +276,7 @@ int WebCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     for (auto* file : kOptionalRuntimeFiles)
         ok = ok && (!fs::exists(runtime / file) || CopyOne(runtime / file, site / file, error));
     size_t count = 0;
-    ok = ok && CopyBook(options.book, site, count, error);
+    ok = ok && CopyBook(options.book, site, count, error) && CopyFonts(options.book, site, error);
     if (!ok) {
         err << "folio web: " << error << "\n";
         return 1;

@@ -1,5 +1,7 @@
 #include "ui/font.h"
 
+#include "ui/font_source.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <cstdio>
@@ -36,7 +38,7 @@ Font* Font::Default() {
     static Font* font = [] {
         static Font f;
         std::string error;
-        if (!f.Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", error)) {
+        if (!f.Load(HostPrimaryFontPath(), error)) {
             std::fprintf(stderr, "folio: %s (install fonts-dejavu-core)\n", error.c_str());
             return static_cast<Font*>(nullptr);
         }

@@ -24,4 +24,7 @@ public:
 // This host's installed fonts.
 std::unique_ptr<FontSource> MakeHostFontSource();
 
+// Where this host keeps DejaVu Sans, the book's font.
+const char* HostPrimaryFontPath();
+
 } // namespace folio::ui

@@ -62,4 +62,8 @@ std::unique_ptr<FontSource> MakeHostFontSource() {
     return std::make_unique<FontconfigSource>();
 }
 
+const char* HostPrimaryFontPath() {
+    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
 } // namespace folio::ui

@@ -1,4 +1,6 @@
-// Where a line may end, by the Unicode line breaking rules (libunibreak).
+// Where a line may end, by the Unicode line breaking rules: libunibreak on the desktop;
+// line_breaks_web.cpp in the browser build, which keeps the opportunities books need (spaces,
+// after hyphens, between CJK ideographs) because Debian's archive serves no libunibreak source.
 #pragma once
 
 #include <string_view>

@@ -1,7 +1,8 @@
-// Runs a book in the wasm runtime under node, undrawn: copies BOOK into the module's /book/,
-// starts it with a fixed frame time and pushes raw RGBA camera frames (ffmpeg -pix_fmt rgba) one
-// by one, each advancing the book by one frame. Prints the runtime's trace lines on stdout and its
-// error and warning lines on stderr; exits 2 when the book does not start.
+// Runs a book in the wasm runtime under node, undrawn: copies BOOK into the module's /book/ (and
+// DejaVu Sans into /fonts/), starts it with a fixed frame time and pushes raw RGBA camera frames
+// (ffmpeg -pix_fmt rgba) one by one, each advancing the book by one frame. Prints the runtime's
+// trace lines on stdout and its error and warning lines on stderr; exits 2 when the book does not
+// start.
 //   node --no-experimental-fetch run_book.mjs RUNTIME.js BOOK FRAMES.rgba WxH DT [TRACE]
 import fs from 'node:fs';
 import path from 'node:path';
@@ -29,6 +30,10 @@ function copyTree(from, to) {
   }
 }
 copyTree(book, '/book');
+// The book's font, where the page puts the fonts folio web ships.
+folio.FS.mkdirTree('/fonts');
+folio.FS.writeFile('/fonts/DejaVuSans.ttf',
+                   fs.readFileSync('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf'));
 
 const options = JSON.stringify({ fixedDt: Number(dt), trace });
 const status = folio.ccall('folio_start', 'number', ['string', 'string'], ['/book', options]);

@@ -8,6 +8,10 @@
 #include <sstream>
 #include <unistd.h>
 
+#ifdef FOLIO_HAS_UI
+#include "ui/font_source.h"
+#endif
+
 namespace folio::app {
 namespace {
 
@@ -79,6 +83,35 @@ TEST_F(WebCommandTest, WritesThePageTheRuntimeAndTheListedBook) {
     EXPECT_FALSE(fs::exists(site / "book/stale.json"));
     EXPECT_EQ(Read(site / "book/scenes/start.json"), Read(book / "scenes/start.json"));
 }
+
+#ifdef FOLIO_HAS_UI
+// The page has no fonts: the book's font goes with it, and the fallback for a character the
+// book's font lacks, listed in the order the runtime asks them.
+TEST_F(WebCommandTest, ShipsTheBooksFontAndTheFallbacksItsTextsNeed) {
+    struct Case {
+        const char* text;
+        char32_t lacking; // a character DejaVu Sans lacks, or 0
+    };
+    const Case cases[] = {{"Привет", 0}, {"中文 and 中", U'中'}};
+    for (auto& c : cases) {
+        Write(book / "scenes/start.json",
+              std::string(R"({"format": "folio-scene/1", "name": "StartScene", "objects": [
+                  {"name": "Hint", "components": [{"type": "Text", "text": ")") +
+                  c.text + "\"}]}]}");
+        ASSERT_EQ(Web(), 0) << err.str();
+        auto list = nlohmann::json::parse(Read(site / "fonts/files.json"))["files"];
+        ASSERT_GE(list.size(), 1u) << c.text;
+        EXPECT_EQ(list[0], "DejaVuSans.ttf");
+        EXPECT_EQ(Read(site / "fonts/DejaVuSans.ttf"), Read(ui::HostPrimaryFontPath()));
+        auto fallback = c.lacking ? ui::MakeHostFontSource()->Covering(c.lacking) : std::nullopt;
+        ASSERT_EQ(list.size(), fallback ? 2u : 1u) << c.text << ": " << list.dump();
+        if (fallback) {
+            auto name = list[1].get<std::string>();
+            EXPECT_EQ(Read(site / "fonts" / name), Read(fallback->path));
+        }
+    }
+}
+#endif
 
 TEST_F(WebCommandTest, RefusesWithoutTouchingWhatIsThere) {
     struct Case {

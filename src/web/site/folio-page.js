@@ -99,6 +99,16 @@
     });
   }
 
+  // The fonts folio web shipped (the runtime has none of its own), written under /fonts/.
+  async function LoadFonts(module) {
+    const list = await (await FetchOk("fonts/files.json")).json();
+    const bodies = await Promise.all(
+      list.files.map(async (name) => new Uint8Array(await (await FetchOk("fonts/" + name)).arrayBuffer()))
+    );
+    module.FS.mkdirTree("/fonts");
+    list.files.forEach((name, i) => module.FS.writeFile("/fonts/" + name, bodies[i]));
+  }
+
   // The book's files, fetched side by side, written under /book/ as files.json lists them.
   async function LoadBook(module) {
     const list = await (await FetchOk("book/files.json")).json();
@@ -311,6 +321,7 @@
         printErr: (text) => console.warn(text),
         onAbort: (what) => Fail("load-failed", TEXT.loadFailed, what),
       });
+      await LoadFonts(module);
       await LoadBook(module);
       folio = module;
     } catch (error) {
