@@ -13,6 +13,27 @@
 
 namespace folio {
 
+// Both the content and the virtual-button libraries register the page player.
+void DescribePagePlayer() {
+    TypeRegistry& r = TypeRegistry::Instance();
+    r.Describe(
+        "PagePlayer",
+        "Shows the book's pages on screen without the camera, spread by spread, with back and next "
+        "buttons",
+        {{"BackPageButton", "shows the previous spread; must be set"},
+         {"NextPageButton", "shows the next spread; must be set"},
+         {"LeftNumberPageText", "shows the left page number of the spread; must be set"},
+         {"RightNumberPageText", "shows the right page number of the spread; must be set"},
+         {"pages", "one template per spread, in book order; n is its length"},
+         {"indexPage", "the current spread index"},
+         {"objPage", "the on-screen copy of the current spread"},
+         {"IndexPage", "shows the spread of the given index"},
+         {"GetLeftNumberPage", "the printed number of the current spread's left page"},
+         {"INDEX_PAGE_PLAYER", "the Preferences key that holds the spread index"},
+         {"START_PAGE_NUMBER", "the printed number of the left page of spread 0"},
+         {"OnIndexPageEvent", "raised with the spread index every time the index is written"}});
+}
+
 // One line each: what a type is for and what each field, event and method does.
 static void DescribeContentTypes() {
     TypeRegistry& r = TypeRegistry::Instance();
@@ -39,22 +60,7 @@ static void DescribeContentTypes() {
          {"obj", "the current instance"},
          {"targetEventRelay",
           "the relay on the component's own object or on its nearest ancestor that has one"}});
-    r.Describe(
-        "PagePlayer",
-        "Shows the book's pages on screen without the camera, spread by spread, with back and next "
-        "buttons",
-        {{"BackPageButton", "shows the previous spread; must be set"},
-         {"NextPageButton", "shows the next spread; must be set"},
-         {"LeftNumberPageText", "shows the left page number of the spread; must be set"},
-         {"RightNumberPageText", "shows the right page number of the spread; must be set"},
-         {"pages", "one template per spread, in book order; n is its length"},
-         {"indexPage", "the current spread index"},
-         {"objPage", "the on-screen copy of the current spread"},
-         {"IndexPage", "shows the spread of the given index"},
-         {"GetLeftNumberPage", "the printed number of the current spread's left page"},
-         {"INDEX_PAGE_PLAYER", "the Preferences key that holds the spread index"},
-         {"START_PAGE_NUMBER", "the printed number of the left page of spread 0"},
-         {"OnIndexPageEvent", "raised with the spread index every time the index is written"}});
+    DescribePagePlayer();
     r.Describe("BookBackground", "Shows the page player's background for the spread it is on",
                {{"pagePlayer", "the page player whose index is followed; must be set"},
                 {"contentSpriteRenderer", "the renderer that shows the background"},

@@ -4,5 +4,7 @@
 namespace folio {
 
 void RegisterContentTypes();
+// The page player's descriptions, for every library that registers it.
+void DescribePagePlayer();
 
 } // namespace folio

@@ -1,6 +1,7 @@
 #include "virtual_buttons/register_types.h"
 
 #include "content/page_player.h"
+#include "content/register_types.h"
 #include "platform/engine/type_registry.h"
 #include "virtual_buttons/addeder_toggle_helper_reset_state_in_ter.h"
 #include "virtual_buttons/ar_virtual_button_activator.h"
@@ -23,22 +24,7 @@ namespace folio {
 // One line each: what a type is for and what each field, event and method does.
 static void DescribeVirtualButtonTypes() {
     TypeRegistry& r = TypeRegistry::Instance();
-    r.Describe(
-        "PagePlayer",
-        "Shows the book's pages on screen without the camera, spread by spread, with back and next "
-        "buttons",
-        {{"BackPageButton", "shows the previous spread; must be set"},
-         {"NextPageButton", "shows the next spread; must be set"},
-         {"LeftNumberPageText", "shows the left page number of the spread; must be set"},
-         {"RightNumberPageText", "shows the right page number of the spread; must be set"},
-         {"pages", "one template per spread, in book order; n is its length"},
-         {"indexPage", "the current spread index"},
-         {"objPage", "the on-screen copy of the current spread"},
-         {"IndexPage", "shows the spread of the given index"},
-         {"GetLeftNumberPage", "the printed number of the current spread's left page"},
-         {"INDEX_PAGE_PLAYER", "the Preferences key that holds the spread index"},
-         {"START_PAGE_NUMBER", "the printed number of the left page of spread 0"},
-         {"OnIndexPageEvent", "raised with the spread index every time the index is written"}});
+    DescribePagePlayer();
     r.Describe(
         "VirtualButtonSetting",
         "Timings and colours shared by the printed buttons that name this settings file",
