@@ -33,18 +33,24 @@ void Visit(const TemplateNode& node, const std::string& where, const ComponentVi
               visit);
 }
 
-// Every component of the book's scenes and read templates, with its file and JSON path.
-void VisitBook(const scene_data::Book& book,
-               const std::function<void(const std::string& file, const ComponentEntry&,
-                                        const std::string& where)>& visit) {
-    for (auto& scene : book.scenes)
+using FileComponentVisit =
+    std::function<void(const std::string& file, const ComponentEntry&, const std::string& where)>;
+
+// Every component of the scenes and of the templates `reader` read, with its file and JSON path.
+void VisitScenes(const std::vector<std::shared_ptr<const scene_data::SceneData>>& scenes,
+                 const scene_data::BookReader& reader, const FileComponentVisit& visit) {
+    for (auto& scene : scenes)
         for (size_t i = 0; i < scene->roots.size(); ++i)
             Visit(scene->roots[i], scene_data::IndexPath("objects", i),
                   [&](const ComponentEntry& c, const std::string& w) { visit(scene->file, c, w); });
-    for (auto& [key, asset] : book.reader->Loaded())
+    for (auto& [key, asset] : reader.Loaded())
         if (auto t = std::dynamic_pointer_cast<Template>(asset))
             Visit(t->root, "",
                   [&](const ComponentEntry& c, const std::string& w) { visit(t->name, c, w); });
+}
+
+void VisitBook(const scene_data::Book& book, const FileComponentVisit& visit) {
+    VisitScenes(book.scenes, *book.reader, visit);
 }
 
 const FieldAssignment* Assigned(const ComponentEntry& entry, const char* field) {
@@ -88,20 +94,28 @@ std::string Lower(std::string s) {
 
 } // namespace
 
+void CheckCanvasResolutions(const std::vector<std::shared_ptr<const scene_data::SceneData>>& scenes,
+                            const scene_data::BookReader& reader, scene_data::Issues& issues) {
+    VisitScenes(
+        scenes, reader,
+        [&](const std::string& file, const ComponentEntry& c, const std::string& w) {
+            if (c.type->name != "Canvas")
+                return;
+            const FieldAssignment* r = Assigned(c, "referenceResolution");
+            if (!r)
+                issues.Warn(
+                    file, w,
+                    "Canvas.referenceResolution is not set: the canvas is laid out as if made "
+                    "at 1080x1920; give the size its UI was made at, e.g. [1280, 720]");
+            else if (auto* sides = r->value.As<Value::Array>(); sides && !UsableSize(*sides))
+                issues.Error(file, scene_data::JoinPath(w, "referenceResolution"),
+                             "expected [width, height] in pixels, each 1.." +
+                                 std::to_string(int(kMaxResolution)) + ", got " + Sides(*sides));
+        });
+}
+
 void CheckCanvasResolutions(const scene_data::Book& book, scene_data::Issues& issues) {
-    VisitBook(book, [&](const std::string& file, const ComponentEntry& c, const std::string& w) {
-        if (c.type->name != "Canvas")
-            return;
-        const FieldAssignment* r = Assigned(c, "referenceResolution");
-        if (!r)
-            issues.Warn(file, w,
-                        "Canvas.referenceResolution is not set: the canvas is laid out as if made "
-                        "at 1080x1920; give the size its UI was made at, e.g. [1280, 720]");
-        else if (auto* sides = r->value.As<Value::Array>(); sides && !UsableSize(*sides))
-            issues.Error(file, scene_data::JoinPath(w, "referenceResolution"),
-                         "expected [width, height] in pixels, each 1.." +
-                             std::to_string(int(kMaxResolution)) + ", got " + Sides(*sides));
-    });
+    CheckCanvasResolutions(book.scenes, *book.reader, issues);
 }
 
 void SetTargetRater(TargetRater rater) {

@@ -11,6 +11,9 @@ namespace folio::app {
 // A Canvas without `referenceResolution` (a warning: it is laid out for the default 1080x1920),
 // or with one that is no usable size in pixels (an error: it would be ignored).
 void CheckCanvasResolutions(const scene_data::Book& book, scene_data::Issues& issues);
+// The same for a package's scenes and the templates their reader read.
+void CheckCanvasResolutions(const std::vector<std::shared_ptr<const scene_data::SceneData>>& scenes,
+                            const scene_data::BookReader& reader, scene_data::Issues& issues);
 
 struct TargetScore {
     bool readable = false;

@@ -1,5 +1,6 @@
 #include "app/content_check.h"
 
+#include "app/book_checks.h"
 #include "app/glyph_check.h"
 #include "app/scene_names.h"
 #include "remote/archive_unpacker.h"
@@ -121,6 +122,7 @@ void CheckPackageScenes(const fs::path& folder, const remote::PackageManifest& m
                 reader.ReadScene(scene.path, remote::kManifestFile, "scenes." + scene.name, found))
             scenes.push_back(std::move(read));
     CheckRequiredLinksOf(scenes, reader, found);
+    CheckCanvasResolutions(scenes, reader, found);
     CheckGlyphsOf(scenes, reader, found);
     if (known)
         CheckSceneNamesOf(scenes, reader, *known, found);

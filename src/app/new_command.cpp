@@ -103,7 +103,7 @@ const char* const kPageChildren = R"(,
          ]},
         {"name": "Forward", "position": [0, 0.05, 0], "rotation": [90, 0, 0]},
         {"name": "PrintedButton",
-         "components": [{"type": "ArVirtualButton", "buttonName": "Bell", "area": [0.03, -0.09, 0.09, -0.05]},
+         "components": [{"type": "ArVirtualButton", "buttonName": "Bell", "area": [0.65, 0.69, 0.95, 0.84]},
                         {"type": "VirtualButton", "stateClickButton": "VIRTUAL_CLICK"},
                         {"type": "AudioClipVirtualButton", "audioClip": "audio/bell.wav"}]})";
 

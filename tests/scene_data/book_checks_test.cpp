@@ -60,6 +60,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "scenes/start.json:1:87: warning: objects[0]{A}.components[0]: "
                   "Canvas.referenceResolution is not set: the canvas is laid out as if made at "
                   "1080x1920"},
+        CheckCase{"PackageCanvasWithoutItsSize",
+                  {{"scenes/start.json", One(R"({"type": "Linker"})")},
+                   {"content-src/Page/manifest.json",
+                    R"({"format": "folio-package/1", "scenes": {"Page": "scenes/page.json"}})"},
+                   {"content-src/Page/scenes/page.json", One(R"({"type": "Canvas"})")}},
+                  0,
+                  "content-src/Page/scenes/page.json:1:87: warning: objects[0]{A}.components[0]: "
+                  "Canvas.referenceResolution is not set"},
         CheckCase{
             "CanvasWithAnUnusableSize",
             {{"scenes/start.json", One(R"({"type": "Canvas", "referenceResolution": [1280, 0]})")}},

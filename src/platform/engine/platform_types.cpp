@@ -144,7 +144,8 @@ static void DescribePlatformTypes() {
         "A button area printed on a tracked page; covering it with a finger presses it",
         {{"buttonName", "the name of the printed button this area stands for"},
          {"area",
-          "the button's rectangle on the page [x0, z0, x1, z1] in metres from the image's centre"},
+          "the button's rectangle [x0, y0, x1, y1] in fractions of the target image, from its "
+          "top-left corner, y down"},
          {"pressed", "whether a finger covers the button now"}});
     r.Describe("HideInPlay",
                "Hides its object when the book runs (an authoring aid drawn only in editors)", {});
