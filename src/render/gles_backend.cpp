@@ -3,6 +3,7 @@
 #include "platform/engine/assets.h"
 #include "platform/engine/media.h"
 #include "render/color_space.h"
+#include "render/detail_levels.h"
 #include "render/environment.h"
 
 #include <GLES3/gl3.h>
@@ -62,7 +63,13 @@ void RowsTopFirst(Matrix4& clip) {
 }
 
 size_t IndexCount(const DrawItem& item) {
-    return item.model->geometries[size_t(item.geometry)].indices.size();
+    return DrawnIndices(item).count;
+}
+
+void DrawTriangles(const DrawItem& item) {
+    IndexRange r = DrawnIndices(item);
+    glDrawElements(GL_TRIANGLES, GLsizei(r.count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(r.first * sizeof(uint32_t)));
 }
 
 void NormalMatrix(const Matrix4& m, float out[9]) {
@@ -332,9 +339,17 @@ const GlesBackend::GpuGeometry& GlesBackend::GeometryFor(const ModelData& model,
     glBindBuffer(GL_ARRAY_BUFFER, gpu.buffers[0]);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.vertices.size() * sizeof(Vertex)), g.vertices.data(),
                  GL_STATIC_DRAW);
+    // The coarser levels follow the full list in the same buffer.
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g.indices.size() * sizeof(uint32_t)),
-                 g.indices.data(), GL_STATIC_DRAW);
+    size_t full = g.indices.size() * sizeof(uint32_t);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 GLsizeiptr(full + g.coarseIndices.size() * sizeof(uint32_t)), nullptr,
+                 GL_STATIC_DRAW);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(full), g.indices.data());
+    if (!g.coarseIndices.empty())
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(full),
+                        GLsizeiptr(g.coarseIndices.size() * sizeof(uint32_t)),
+                        g.coarseIndices.data());
     auto attribute = [](GLuint at, int n, size_t stride, size_t offset) {
         glEnableVertexAttribArray(at);
         glVertexAttribPointer(at, n, GL_FLOAT, GL_FALSE, GLsizei(stride),
@@ -611,7 +626,7 @@ void GlesBackend::DrawOne(const FramePlan& plan, const DrawItem& item) {
     // After the maps: uploading one binds it on unit 0.
     glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTexture);
     glBindVertexArray(g.vao);
-    glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    DrawTriangles(item);
 }
 
 // The material's own maps, samplers and factors; a plain surface is matte, opaque, untextured.
@@ -769,7 +784,7 @@ void GlesBackend::DrawCaster(const FramePlan& plan, const DrawItem& item,
     glUniformMatrix4fv(p.planeFromLocal, 1, GL_FALSE, planeFromLocal.m);
     glUniform1f(p.fade, fade);
     glBindVertexArray(g.vao);
-    glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    DrawTriangles(item);
 }
 
 // A quad just above each page, black with the blurred map as its alpha, depth-tested so that
