@@ -170,8 +170,11 @@ vec3 Shade(vec3 base) {
 #ifdef NORMAL_MAP
     vec3 m = texture(uNormalMap, MapUv(1)).xyz * 2.0 - 1.0;
     m.xy *= uNormalScale;
+    // Unit length: the model's scale must not change how far the map leans the normal.
     vec3 t = vTangent - n * dot(n, vTangent);
     vec3 b = vBitangent - n * dot(n, vBitangent);
+    t *= inversesqrt(max(dot(t, t), 1e-12));
+    b *= inversesqrt(max(dot(b, b), 1e-12));
     n = normalize(t * m.x + b * m.y + n * m.z);
 #endif
     float metallic = uMetalRough.x;
