@@ -28,7 +28,8 @@ struct Bounds {
 struct MorphTarget {
     std::vector<Vector3> positions;
     std::vector<Vector3> normals;
-    Bounds offsets; // of `positions`
+    std::vector<Vector3> tangents; // of the tangents' xyz
+    Bounds offsets;                // of `positions`
 };
 
 // A coarser stand-in for a geometry's triangles over the same vertices, for when it is small on
