@@ -271,6 +271,8 @@ void GlesBackend::Compile(Program& p, unsigned features) {
     p.cameraFromLocal = at("uCameraFromLocal");
     p.normalToCamera = at("uNormalToCamera");
     p.uvRect = at("uUvRect");
+    p.uvCross = at("uUvCross");
+    p.uvSet = at("uUvSet");
     p.color = at("uColor");
     p.keyColor = at("uKeyColor");
     p.keyParams = at("uKeyParams");
@@ -616,7 +618,7 @@ void GlesBackend::DrawOne(const FramePlan& plan, const DrawItem& item) {
         glUniformMatrix3fv(p.normalToCamera, 1, GL_FALSE, normal);
         SetLight(p, plan.light);
     }
-    glUniform4f(p.uvRect, 0, 0, 1, 1);
+    SetUnlitUv(p, item);
     glUniform4f(p.color, m.color.r, m.color.g, m.color.b, m.color.a);
     if (m.keyed) {
         glUniform4f(p.keyColor, m.keyColor.r, m.keyColor.g, m.keyColor.b, 1);
@@ -627,6 +629,18 @@ void GlesBackend::DrawOne(const FramePlan& plan, const DrawItem& item) {
     glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTexture);
     glBindVertexArray(g.vao);
     DrawTriangles(item);
+}
+
+// Lit draws place each map in the fragment stage; an unlit one's single map is placed here, with
+// its file's texture transform and UV set.
+void GlesBackend::SetUnlitUv(const Program& p, const DrawItem& item) {
+    const PbrMaterial* s = item.material.surface;
+    float rows[6] = {1, 0, 0, 0, 1, 0}, set = 0;
+    if (!item.material.lit && s && item.texture.model)
+        UvRows(s->baseColorTexture, rows, set);
+    glUniform4f(p.uvRect, rows[2], rows[5], rows[0], rows[4]);
+    glUniform2f(p.uvCross, rows[1], rows[3]);
+    glUniform1f(p.uvSet, set);
 }
 
 // The material's own maps, samplers and factors; a plain surface is matte, opaque, untextured.
@@ -699,6 +713,8 @@ void GlesBackend::DrawScreenQuad(const ScreenQuad& q, unsigned tex) {
     Cull(0);
     glUniformMatrix4fv(p.clipFromLocal, 1, GL_FALSE, clip.m);
     glUniform4f(p.uvRect, q.u0, q.v0, q.u1 - q.u0, q.v1 - q.v0);
+    glUniform2f(p.uvCross, 0, 0); // a model drawn unlit may have set them in this program
+    glUniform1f(p.uvSet, 0);
     // Authored colours are sRGB; the shader works in linear light and encodes at the end.
     Color c = LinearFromSrgb(q.color);
     glUniform4f(p.color, c.r, c.g, c.b, c.a);

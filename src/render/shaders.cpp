@@ -13,6 +13,9 @@ layout(location = 4) in vec4 aTangent;
 layout(location = 5) in vec4 aColor;
 uniform mat4 uClipFromLocal;
 uniform vec4 uUvRect;
+// An unlit model's map: the cross terms of its turn, and which UV set it reads (else zeros).
+uniform vec2 uUvCross;
+uniform float uUvSet;
 out vec2 vUv;
 #ifdef LIT
 uniform mat4 uCameraFromLocal;
@@ -40,7 +43,8 @@ void main() {
     Deform(position, normal, tangent);
 #endif
     gl_Position = uClipFromLocal * position;
-    vUv = uUvRect.xy + aUv * uUvRect.zw;
+    vec2 uv = mix(aUv, aUv1, uUvSet);
+    vUv = uUvRect.xy + uv * uUvRect.zw + uUvCross * uv.yx;
 #ifdef LIT
     vPosition = (uCameraFromLocal * position).xyz;
     vNormal = uNormalToCamera * normal;
