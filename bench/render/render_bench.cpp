@@ -1,13 +1,15 @@
 // One 1280x720 frame on llvmpipe: a new camera picture; under a tracked page 5 characters (20k
-// triangles each, metallic-roughness with a normal map; static stand-ins for skinned ones) and
-// 5 plain models (5k triangles), all casting contact shadows; 50 blended sprites lying face up
-// toward the camera; 4x multisampling. Beside it the same work drawn with bare OpenGL ES calls
-// (the same shaders, no plan, no library), so every run prints Folio / baseline; then the extra
+// triangles each, 60 joints swaying through a looping animation, metallic-roughness with a
+// normal map) and 5 plain models (5k triangles), all casting contact shadows; 50 blended sprites
+// lying face up toward the camera; 4x multisampling. Beside it the same work drawn with bare
+// OpenGL ES calls (the same shaders, skinning by a uniform palette of its own, no plan, no
+// library), so every run prints Folio / baseline; then the extra
 // cost of --record (readback and H.264 encoding). Heap allocations per frame are reported: a
 // steady frame makes none. The load average is printed: on a busy machine only the ratio counts.
 // Two cores: LP_NUM_THREADS=2 taskset -c 0,1 render_bench
 #include "heap_count.h"
 #include "platform/ar/image_target.h"
+#include "platform/engine/animation_clip.h"
 #include "platform/engine/platform_types.h"
 #include "platform/engine/renderers.h"
 #include "platform/engine/world.h"
@@ -21,6 +23,7 @@
 #include "render/video_recorder.h"
 
 #include <GLES3/gl3.h>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
@@ -38,6 +41,18 @@ namespace {
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr int kCharacters = 5, kModels = 5, kSprites = 50;
 constexpr int kCharacterRings = 100, kModelRings = 50; // 20k and 5k triangles
+constexpr float kRadius = 0.02f;
+// A character's skeleton: joints stacked up its height, each bending it about Z in a wave that
+// runs up the body once a second.
+constexpr int kJoints = 60, kKeys = 9;
+constexpr float kSway = 0.25f; // radians
+
+float JointHeight(int j) {
+    return -kRadius + 2 * kRadius * (float(j) + 0.5f) / float(kJoints);
+}
+float SwayAngle(int joint, int key) {
+    return kSway * std::sin(6.2831853f * (float(key) / float(kKeys - 1) + float(joint) / kJoints));
+}
 
 std::string Base64(const std::string& in) {
     static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -85,6 +100,19 @@ Sphere MakeSphere(int rings, float radius) {
     return out;
 }
 
+// Per vertex: two joints (as floats) and their weights, zeros after: the two joints nearest
+// its height.
+std::vector<float> SkinOf(const Sphere& sphere) {
+    std::vector<float> out;
+    for (size_t i = 0; i + 7 < sphere.vertices.size(); i += 8) {
+        float at = (sphere.vertices[i + 1] + kRadius) / (2 * kRadius) * kJoints - 0.5f;
+        at = std::clamp(at, 0.0f, float(kJoints - 1));
+        float j0 = std::min(std::floor(at), float(kJoints - 2)), f = at - j0;
+        out.insert(out.end(), {j0, j0 + 1, 0, 0, 1 - f, f, 0, 0});
+    }
+    return out;
+}
+
 std::vector<uint8_t> Pattern(bool normals) {
     std::vector<uint8_t> rgba(256 * 256 * 4);
     for (int y = 0; y < 256; ++y)
@@ -100,13 +128,88 @@ std::vector<uint8_t> Pattern(bool normals) {
     return rgba;
 }
 
+// The skinned scene's node list after "nodes":[ : the mesh's node, then the joints, with the
+// skin and the animation that sways them.
+std::string SkinnedScene() {
+    std::string nodes = "0", joints, joint, channels, samplers;
+    for (int j = 0; j < kJoints; ++j) {
+        std::string n = std::to_string(j + 1), sep = j ? "," : "";
+        nodes += "," + n;
+        joints += sep + n;
+        joint += R"(,{"translation":[0,)" + std::to_string(JointHeight(j)) + ",0]}";
+        channels += sep + R"({"sampler":)" + std::to_string(j) + R"(,"target":{"node":)" + n +
+                    R"(,"path":"rotation"}})";
+        samplers += sep + R"({"input":7,"output":)" + std::to_string(8 + j) + "}";
+    }
+    return nodes + R"(]}],"nodes":[{"mesh":0,"skin":0})" + joint + "]," +
+           R"("skins":[{"joints":[)" + joints + R"(],"inverseBindMatrices":6}],)" +
+           R"("animations":[{"channels":[)" + channels + "],\"samplers\":[" + samplers + "]}],";
+}
+
+// Views and accessors of the skin's data, each entry with a leading comma.
+struct SkinJson {
+    std::string views, accessors;
+};
+
+// Appends joints, weights, inverse binds, key times and each joint's rotations to the buffer:
+// views 2 on, accessors 4 (joints), 5 (weights), 6 (inverse binds), 7 (times), 8 on (rotations).
+SkinJson AppendSkin(const Sphere& sphere, std::string& b) {
+    auto put = [&](const std::vector<float>& v) {
+        size_t at = b.size();
+        b.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(float));
+        return at;
+    };
+    std::vector<float> skin = SkinOf(sphere), joints, weights, binds, times;
+    for (size_t i = 0; i < skin.size(); i += 8) {
+        joints.insert(joints.end(), skin.begin() + long(i), skin.begin() + long(i) + 4);
+        weights.insert(weights.end(), skin.begin() + long(i) + 4, skin.begin() + long(i) + 8);
+    }
+    for (int j = 0; j < kJoints; ++j)
+        binds.insert(binds.end(), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -JointHeight(j), 0, 1});
+    for (int k = 0; k < kKeys; ++k)
+        times.push_back(float(k) / float(kKeys - 1));
+    size_t verts = skin.size() / 8;
+    std::string views, accessors;
+    auto add = [&](const std::vector<float>& v, size_t count, const char* type, const char* extra) {
+        size_t at = put(v);
+        int view = 2 + int(std::count(views.begin(), views.end(), '{'));
+        views += R"(,{"buffer":0,"byteOffset":)" + std::to_string(at) + R"(,"byteLength":)" +
+                 std::to_string(v.size() * sizeof(float)) + "}";
+        accessors += R"(,{"bufferView":)" + std::to_string(view) +
+                     R"(,"componentType":5126,"count":)" + std::to_string(count) + R"(,"type":")" +
+                     type + "\"" + extra + "}";
+    };
+    // JOINTS_0 as floats is not glTF: the file keeps them as unsigned bytes.
+    std::vector<uint8_t> joint8(joints.begin(), joints.end());
+    size_t jointsAt = b.size();
+    b.append(reinterpret_cast<const char*>(joint8.data()), joint8.size());
+    views += R"(,{"buffer":0,"byteOffset":)" + std::to_string(jointsAt) + R"(,"byteLength":)" +
+             std::to_string(joint8.size()) + "}";
+    accessors += R"(,{"bufferView":2,"componentType":5121,"count":)" + std::to_string(verts) +
+                 R"(,"type":"VEC4"})";
+    while (b.size() % 4)
+        b += '\0';
+    add(weights, verts, "VEC4", "");
+    add(binds, kJoints, "MAT4", "");
+    add(times, kKeys, "SCALAR", R"(,"min":[0],"max":[1])");
+    for (int j = 0; j < kJoints; ++j) {
+        std::vector<float> keys;
+        for (int k = 0; k < kKeys; ++k) {
+            float a = SwayAngle(j, k);
+            keys.insert(keys.end(), {0, 0, std::sin(a / 2), std::cos(a / 2)});
+        }
+        add(keys, kKeys, "VEC4", "");
+    }
+    return {views, accessors};
+}
+
 // A textured sphere as a .gltf with its buffer inline and its textures beside it; `character`:
 // denser, with a normal map and a metal-rough material.
 std::string WriteModel(const std::filesystem::path& dir, bool character) {
     std::string why;
     render::WritePng((dir / "tex.png").string(), 256, 256, Pattern(false).data(), why);
     render::WritePng((dir / "normals.png").string(), 256, 256, Pattern(true).data(), why);
-    Sphere sphere = MakeSphere(character ? kCharacterRings : kModelRings, 0.02f);
+    Sphere sphere = MakeSphere(character ? kCharacterRings : kModelRings, kRadius);
     std::string b(reinterpret_cast<const char*>(sphere.vertices.data()),
                   sphere.vertices.size() * sizeof(float));
     size_t vertexBytes = b.size();
@@ -114,9 +217,12 @@ std::string WriteModel(const std::filesystem::path& dir, bool character) {
              sphere.indices.size() * sizeof(uint32_t));
     size_t verts = sphere.vertices.size() / 8;
     std::string name = character ? "character.gltf" : "model.gltf";
+    SkinJson skin = character ? AppendSkin(sphere, b) : SkinJson{};
     std::ofstream f(dir / name);
-    f << R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
-      << R"("meshes":[{"primitives":[{"attributes":{"POSITION":0,"NORMAL":1,"TEXCOORD_0":2},)"
+    f << R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[)"
+      << (character ? SkinnedScene() : "0]}],\"nodes\":[{\"mesh\":0}],")
+      << R"("meshes":[{"primitives":[{"attributes":{"POSITION":0,"NORMAL":1,"TEXCOORD_0":2)"
+      << (character ? R"(,"JOINTS_0":4,"WEIGHTS_0":5)" : "") << R"(},)"
       << R"("indices":3,"material":0}]}],"materials":[{"pbrMetallicRoughness":)"
       << R"({"baseColorTexture":{"index":0},"metallicFactor":0.3,"roughnessFactor":0.5})"
       << (character ? R"(,"normalTexture":{"index":1})" : "")
@@ -125,13 +231,13 @@ std::string WriteModel(const std::filesystem::path& dir, bool character) {
       << b.size() << R"(,"uri":"data:application/octet-stream;base64,)" << Base64(b) << R"("}],)"
       << R"("bufferViews":[{"buffer":0,"byteLength":)" << vertexBytes
       << R"(,"byteStride":32},{"buffer":0,"byteOffset":)" << vertexBytes << R"(,"byteLength":)"
-      << sphere.indices.size() * 4 << "}],"
+      << sphere.indices.size() * 4 << "}" << skin.views << "],"
       << R"("accessors":[{"bufferView":0,"componentType":5126,"count":)" << verts
       << R"(,"type":"VEC3","min":[-0.02,-0.02,-0.02],"max":[0.02,0.02,0.02]},)"
       << R"({"bufferView":0,"byteOffset":12,"componentType":5126,"count":)" << verts
       << R"(,"type":"VEC3"},{"bufferView":0,"byteOffset":24,"componentType":5126,"count":)" << verts
       << R"(,"type":"VEC2"},{"bufferView":1,"componentType":5125,"count":)" << sphere.indices.size()
-      << R"(,"type":"SCALAR"}]})";
+      << R"(,"type":"SCALAR"})" << skin.accessors << "]}";
     return (dir / name).string();
 }
 
@@ -155,6 +261,7 @@ struct Scene3d {
     std::unique_ptr<render::Renderer> renderer;
     std::shared_ptr<Mesh> character = std::make_shared<Mesh>(), model = std::make_shared<Mesh>();
     std::shared_ptr<Sprite> sprite = std::make_shared<Sprite>();
+    std::shared_ptr<AnimationClip> sway = std::make_shared<AnimationClip>();
     std::vector<uint8_t> camera = std::vector<uint8_t>(size_t(kWidth) * kHeight * 4, 90);
     render::PixelImage picture{kWidth, kHeight, nullptr, 1, 0};
 
@@ -182,6 +289,8 @@ struct Scene3d {
             GameObject& o = world.CreateObject("Model", &page);
             o.SetLocalPosition(ModelPlace(i));
             o.AddComponent<MeshRenderer>()->mesh = i < kCharacters ? character : model;
+            if (i < kCharacters)
+                o.AddComponent<Animation>()->clip = sway; // "": every animation of the file
         }
         for (int i = 0; i < kSprites; ++i) {
             GameObject& o = world.CreateObject("Sprite", &page);
@@ -205,6 +314,7 @@ struct Scene3d {
     }
     void Frame() {
         ++picture.version; // a new camera picture every frame
+        world.Step();      // and the characters a 60th of a second further on
         renderer->Render(WorldView(world));
     }
 };
@@ -224,8 +334,10 @@ public:
         for (int c = 0; c < 4; ++c) // rows top first, as Folio draws
             clipFromCamera.m[c * 4 + 1] = -clipFromCamera.m[c * 4 + 1];
         cameraFromPage = render::PoseMatrix(render::DefaultTargetPose(0.2f, k));
-        character = Upload(MakeSphere(kCharacterRings, 0.02f));
-        model = Upload(MakeSphere(kModelRings, 0.02f));
+        Sphere body = MakeSphere(kCharacterRings, kRadius);
+        character = Upload(body);
+        UploadSkin(character, SkinOf(body));
+        model = Upload(MakeSphere(kModelRings, kRadius));
         quad = Upload(QuadXY());
         std::vector<uint8_t> tex = Pattern(false), normals = Pattern(true);
         colorTexture = Texture(256, 256, tex.data(), GL_SRGB8_ALPHA8, true);
@@ -233,8 +345,12 @@ public:
         cameraTexture = Texture(kWidth, kHeight, nullptr, GL_SRGB8_ALPHA8, false);
         MakeEnvironment();
         MakeTargets();
-        const unsigned variants[] = {0u, render::kLit, render::kLit | render::kNormalMap,
-                                     render::kShadowCaster, render::kShadowReceiver};
+        const unsigned variants[] = {0u,
+                                     render::kLit,
+                                     render::kLit | render::kNormalMap | render::kSkin,
+                                     render::kShadowCaster,
+                                     render::kShadowCaster | render::kSkin,
+                                     render::kShadowReceiver};
         for (unsigned f : variants)
             programs[f] = Compile(f);
         camera.assign(size_t(kWidth) * kHeight * 4, 90);
@@ -244,6 +360,7 @@ public:
 
     void Frame() {
         context->MakeCurrent();
+        Pose(double(++frames) / 60);
         camera[0] = uint8_t(camera[0] + 1); // a new camera picture every frame
         glBindTexture(GL_TEXTURE_2D, cameraTexture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -267,7 +384,7 @@ public:
         glFrontFace(GL_CW);
         for (int i = 0; i < kCharacters + kModels; ++i) {
             bool c = i < kCharacters;
-            DrawLit(c ? character : model, cameraFromPage * Translate(ModelPlace(i)), c);
+            DrawLit(c ? character : model, cameraFromPage * Translate(ModelPlace(i)), c ? i : -1);
         }
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
@@ -295,8 +412,22 @@ private:
     struct Program {
         GLuint id = 0;
         GLint clip = -1, cameraFromLocal = -1, normal = -1, color = -1, uvRect = -1, plane = -1,
-              fade = -1, shadow = -1;
+              fade = -1, shadow = -1, palette = -1;
     };
+    static constexpr const char* kNoDeform =
+        "void Deform(inout vec4 p, inout vec3 n, inout vec4 t) {}\n";
+    static constexpr const char* kPaletteSkinning = R"(
+layout(location = 6) in vec4 aJoints;
+layout(location = 7) in vec4 aWeights;
+uniform mat4 uPalette[60];
+void Deform(inout vec4 p, inout vec3 n, inout vec4 t) {
+    mat4 m = aWeights.x * uPalette[int(aJoints.x)] + aWeights.y * uPalette[int(aJoints.y)] +
+             aWeights.z * uPalette[int(aJoints.z)] + aWeights.w * uPalette[int(aJoints.w)];
+    p = m * p;
+    n = mat3(m) * n;
+    t.xyz = mat3(m) * t.xyz;
+}
+)";
 
     static Matrix4 Translate(Vector3 t) {
         return Matrix4::TRS(t, Quaternion::Identity(), Vector3::One());
@@ -305,6 +436,34 @@ private:
         return {{-0.5f, -0.5f, 0, 0, 0, -1, 0, 1, 0.5f,  -0.5f, 0, 0, 0, -1, 1, 1,
                  0.5f,  0.5f,  0, 0, 0, -1, 1, 0, -0.5f, 0.5f,  0, 0, 0, -1, 0, 0},
                 {0, 1, 2, 0, 2, 3}};
+    }
+    // The joints at `time` (looping), each turned about Z at its height, times its inverse bind:
+    // the palette every character's draws use. Turned the other way from the file's, as Folio
+    // mirrors a glTF's x into its own axes.
+    void Pose(double time) {
+        float t = float(time - std::floor(time)) * float(kKeys - 1);
+        int k = std::min(int(t), kKeys - 2);
+        float f = t - float(k);
+        for (int c = 0; c < kCharacters; ++c)
+            for (int j = 0; j < kJoints; ++j) {
+                float a = -((1 - f) * SwayAngle(j, k) + f * SwayAngle(j, k + 1));
+                Quaternion q{0, 0, std::sin(a / 2), std::cos(a / 2)};
+                Vector3 at{0, JointHeight(j), 0};
+                palette[c][j] = Matrix4::TRS(at, q, Vector3::One()) * Translate(at * -1.0f);
+            }
+    }
+    static void UploadSkin(Mesh& m, const std::vector<float>& skin) {
+        glBindVertexArray(m.vao);
+        GLuint buffer;
+        glGenBuffers(1, &buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(skin.size() * 4), skin.data(), GL_STATIC_DRAW);
+        for (GLuint a = 0; a < 2; ++a) {
+            glEnableVertexAttribArray(6 + a);
+            glVertexAttribPointer(6 + a, 4, GL_FLOAT, GL_FALSE, 32,
+                                  reinterpret_cast<void*>(size_t(a) * 16));
+        }
+        glBindVertexArray(0);
     }
     static Mesh Upload(const Sphere& s) {
         Mesh m;
@@ -385,10 +544,10 @@ private:
         const char* sources[2] = {render::kVertexShader, render::kFragmentShader};
         for (int i = 0; i < 2; ++i) {
             stages[i] = glCreateShader(i ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER);
-            // Folio's deformer piece stays out: nothing here deforms.
-            const char* parts[] = {
-                "#version 300 es\n", defines.c_str(),
-                i ? "" : "void Deform(inout vec4 p, inout vec3 n, inout vec4 t) {}\n", sources[i]};
+            // Folio's deformer piece stays out: the baseline skins with a uniform palette.
+            const char* deform = (features & render::kSkin) ? kPaletteSkinning : kNoDeform;
+            const char* parts[] = {"#version 300 es\n", defines.c_str(), i ? "" : deform,
+                                   sources[i]};
             glShaderSource(stages[i], 4, parts, nullptr);
             glCompileShader(stages[i]);
         }
@@ -405,6 +564,7 @@ private:
         p.clip = at("uClipFromLocal"), p.cameraFromLocal = at("uCameraFromLocal");
         p.normal = at("uNormalToCamera"), p.color = at("uColor"), p.uvRect = at("uUvRect");
         p.plane = at("uPlaneFromLocal"), p.fade = at("uFade"), p.shadow = at("uShadow");
+        p.palette = at("uPalette");
         glUseProgram(p.id);
         glUniform1i(at("uNormalMap"), 2);
         glUniform1i(at("uEnvironment"), 5);
@@ -432,9 +592,14 @@ private:
         glBindVertexArray(m.vao);
         glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
     }
-    void DrawLit(const Mesh& m, const Matrix4& cameraFromLocal, bool normalMapped) {
-        const Program& p = programs[render::kLit | (normalMapped ? render::kNormalMap : 0u)];
+    // A character (normal-mapped, skinned by palette `c`) or a plain model.
+    void DrawLit(const Mesh& m, const Matrix4& cameraFromLocal, int c) {
+        bool character = c >= 0;
+        const Program& p =
+            programs[render::kLit | (character ? render::kNormalMap | render::kSkin : 0u)];
         glUseProgram(p.id);
+        if (character)
+            glUniformMatrix4fv(p.palette, kJoints, GL_FALSE, palette[c][0].m);
         Matrix4 clip = clipFromCamera * cameraFromLocal;
         glUniformMatrix4fv(p.clip, 1, GL_FALSE, clip.m);
         glUniformMatrix4fv(p.cameraFromLocal, 1, GL_FALSE, cameraFromLocal.m);
@@ -443,7 +608,7 @@ private:
                                  cameraFromLocal.m[8], cameraFromLocal.m[9], cameraFromLocal.m[10]};
         glUniformMatrix3fv(p.normal, 1, GL_FALSE, normal);
         glUniform4f(p.color, 1, 1, 1, 1);
-        if (normalMapped) {
+        if (character) {
             glActiveTexture(GL_TEXTURE2);
             glBindTexture(GL_TEXTURE_2D, normalTexture);
             glActiveTexture(GL_TEXTURE0);
@@ -461,15 +626,19 @@ private:
         glDisable(GL_DEPTH_TEST);
         glEnable(GL_BLEND);
         glBlendEquation(GL_MAX);
-        const Program& p = programs[render::kShadowCaster];
-        glUseProgram(p.id);
-        glUniform1f(p.fade, 0.11f);
+        const Program& plain = programs[render::kShadowCaster];
+        const Program& skinned = programs[render::kShadowCaster | render::kSkin];
         Matrix4 ortho;
         for (float& v : ortho.m)
             v = 0;
         ortho.m[0] = 2 / (kX1 - kX0), ortho.m[12] = -2 * kX0 / (kX1 - kX0) - 1;
         ortho.m[9] = 2 / (kZ1 - kZ0), ortho.m[13] = -2 * kZ0 / (kZ1 - kZ0) - 1, ortho.m[15] = 1;
         for (int i = 0; i < kCharacters + kModels; ++i) {
+            const Program& p = i < kCharacters ? skinned : plain;
+            glUseProgram(p.id);
+            glUniform1f(p.fade, 0.11f);
+            if (i < kCharacters)
+                glUniformMatrix4fv(p.palette, kJoints, GL_FALSE, palette[i][0].m);
             Matrix4 planeFromLocal = Translate(ModelPlace(i));
             Matrix4 clip = ortho * planeFromLocal;
             glUniformMatrix4fv(p.clip, 1, GL_FALSE, clip.m);
@@ -501,6 +670,8 @@ private:
            shadowTexture = 0, shadowFramebuffer = 0;
     std::map<unsigned, Program> programs;
     std::vector<uint8_t> camera;
+    Matrix4 palette[kCharacters][kJoints];
+    uint64_t frames = 0;
 };
 
 // CPU time of every thread of the process (llvmpipe's too): on a busy machine, wall time says

@@ -46,6 +46,9 @@ options:
   --record FILE.mp4  write the drawn frames as a video at 1/dt frames per second
                      (implies --render, 1280x720 unless given)
   --msaa 0|4         samples per pixel of the drawn frame (default 4)
+  --triangle-budget N
+                     a model of more triangles is drawn in less detail where it is small
+                     on screen (default 200000)
   --calibration FILE the camera's intrinsics for --camera, OpenCV's YAML camera model
                      (camera_matrix, image_width, image_height); without it a 60 degree
                      horizontal view with the principal point at the picture's centre
@@ -242,6 +245,14 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::s
          }},
         {"--calibration",
          [&](const std::string& v, std::string&) { return !(o.calibration = v).empty(); }},
+        {"--triangle-budget",
+         [&](const std::string& v, std::string&) {
+             double n;
+             if (!Number(v, n) || n < 1 || n > 1e12 || n != std::floor(n))
+                 return false;
+             o.triangleBudget = size_t(n);
+             return true;
+         }},
     };
     if (!Walk(args, valued, o.help, o.book, error))
         return false;

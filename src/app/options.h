@@ -34,6 +34,7 @@ struct RunOptions {
     int renderWidth = 0, renderHeight = 0;
     std::string record;
     int msaa = 4; // samples per pixel: 0 or 4
+    size_t triangleBudget = 200000; // a model with more is drawn in less detail where small
     std::string calibration;
     bool help = false;
 };

@@ -194,6 +194,7 @@ private:
             err << "folio: " << message << '\n';
             renderError = true;
         };
+        renderer->SetTriangleBudget(options.triangleBudget);
         if (runner)
             runner->SetRenderer(renderer.get());
         background.renderer = renderer.get();

@@ -421,6 +421,13 @@ bool SessionRunner::CheckPicture(const SessionCommand& c, std::string& got) {
         const uint8_t* p = renderer->Pixels().data() + (size_t(y) * renderer->Width() + x) * 4;
         for (int i = 0; i < 4; ++i)
             actual.push_back(std::round(p[i] / 255.0 * 1000) / 1000);
+    } else if (c.kind == CommandKind::ExpectTriangles) {
+        GameObject* o = world.Find(c.path);
+        if (!o) {
+            got = "no object " + c.path;
+            return false;
+        }
+        actual = Json(renderer->TrianglesDrawn(*o));
     } else {
         GameObject* o = world.Find(c.path);
         render::ScreenRect box;

@@ -388,6 +388,14 @@ private:
             c.path = Path();
             return ParseNearList(c, 4, "[x0, y0, x1, y1]");
         }
+        if (first == "triangles" && !tokens[pos - 1].quoted) {
+            c.kind = CommandKind::ExpectTriangles;
+            c.path = Path();
+            ParseComparison(c);
+            if (c.comparison != Comparison::Near || !c.expected.is_number())
+                throw LineError("expected `~= COUNT TOLERANCE`");
+            return;
+        }
         if (first == "scene" && !tokens[pos - 1].quoted) {
             c.kind = CommandKind::ExpectScene;
             c.name = Next("scene name");

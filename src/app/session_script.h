@@ -60,6 +60,7 @@ enum class CommandKind {
     Screenshot,
     ExpectPixel,
     ExpectBounds,
+    ExpectTriangles,
 };
 
 enum class Comparison { Equal, NotEqual, Near };

@@ -60,6 +60,7 @@ struct DrawItem {
     const GameObject* object = nullptr; // whose renderer it is (none: a page image)
     int shadowPlane = -1;               // index into the plan's shadow planes it darkens, or none
     DrawDeform deform;
+    int detail = -1; // index into its geometry's levels, or none: every triangle
 };
 
 // A target's page, on which the models above it cast one soft contact shadow. Its region is a

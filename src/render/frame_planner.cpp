@@ -7,6 +7,7 @@
 #include "platform/engine/world_view.h"
 #include "render/color_space.h"
 #include "render/deform_plan.h"
+#include "render/detail_levels.h"
 
 #include <algorithm>
 
@@ -193,6 +194,8 @@ void FramePlanner::AddModel(const ModelData& model, const Matrix4& cameraFromObj
             item.texture = tex;
             item.object = &object;
             item.depth = CentreDepth(item.cameraFromLocal, DrawnBounds(item));
+            item.detail = ChooseDetail(model.geometries[size_t(part.geometry)],
+                                       item.cameraFromLocal, DrawnBounds(item), plan.camera.fy);
         }
     }
 }

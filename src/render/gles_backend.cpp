@@ -3,6 +3,7 @@
 #include "platform/engine/assets.h"
 #include "platform/engine/media.h"
 #include "render/color_space.h"
+#include "render/detail_levels.h"
 #include "render/environment.h"
 
 #include <GLES3/gl3.h>
@@ -62,7 +63,13 @@ void RowsTopFirst(Matrix4& clip) {
 }
 
 size_t IndexCount(const DrawItem& item) {
-    return item.model->geometries[size_t(item.geometry)].indices.size();
+    return DrawnIndices(item).count;
+}
+
+void DrawTriangles(const DrawItem& item) {
+    IndexRange r = DrawnIndices(item);
+    glDrawElements(GL_TRIANGLES, GLsizei(r.count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(r.first * sizeof(uint32_t)));
 }
 
 void NormalMatrix(const Matrix4& m, float out[9]) {
@@ -264,6 +271,8 @@ void GlesBackend::Compile(Program& p, unsigned features) {
     p.cameraFromLocal = at("uCameraFromLocal");
     p.normalToCamera = at("uNormalToCamera");
     p.uvRect = at("uUvRect");
+    p.uvCross = at("uUvCross");
+    p.uvSet = at("uUvSet");
     p.color = at("uColor");
     p.keyColor = at("uKeyColor");
     p.keyParams = at("uKeyParams");
@@ -332,9 +341,17 @@ const GlesBackend::GpuGeometry& GlesBackend::GeometryFor(const ModelData& model,
     glBindBuffer(GL_ARRAY_BUFFER, gpu.buffers[0]);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.vertices.size() * sizeof(Vertex)), g.vertices.data(),
                  GL_STATIC_DRAW);
+    // The coarser levels follow the full list in the same buffer.
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g.indices.size() * sizeof(uint32_t)),
-                 g.indices.data(), GL_STATIC_DRAW);
+    size_t full = g.indices.size() * sizeof(uint32_t);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 GLsizeiptr(full + g.coarseIndices.size() * sizeof(uint32_t)), nullptr,
+                 GL_STATIC_DRAW);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(full), g.indices.data());
+    if (!g.coarseIndices.empty())
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(full),
+                        GLsizeiptr(g.coarseIndices.size() * sizeof(uint32_t)),
+                        g.coarseIndices.data());
     auto attribute = [](GLuint at, int n, size_t stride, size_t offset) {
         glEnableVertexAttribArray(at);
         glVertexAttribPointer(at, n, GL_FLOAT, GL_FALSE, GLsizei(stride),
@@ -601,7 +618,7 @@ void GlesBackend::DrawOne(const FramePlan& plan, const DrawItem& item) {
         glUniformMatrix3fv(p.normalToCamera, 1, GL_FALSE, normal);
         SetLight(p, plan.light);
     }
-    glUniform4f(p.uvRect, 0, 0, 1, 1);
+    SetUnlitUv(p, item);
     glUniform4f(p.color, m.color.r, m.color.g, m.color.b, m.color.a);
     if (m.keyed) {
         glUniform4f(p.keyColor, m.keyColor.r, m.keyColor.g, m.keyColor.b, 1);
@@ -611,7 +628,19 @@ void GlesBackend::DrawOne(const FramePlan& plan, const DrawItem& item) {
     // After the maps: uploading one binds it on unit 0.
     glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTexture);
     glBindVertexArray(g.vao);
-    glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    DrawTriangles(item);
+}
+
+// Lit draws place each map in the fragment stage; an unlit one's single map is placed here, with
+// its file's texture transform and UV set.
+void GlesBackend::SetUnlitUv(const Program& p, const DrawItem& item) {
+    const PbrMaterial* s = item.material.surface;
+    float rows[6] = {1, 0, 0, 0, 1, 0}, set = 0;
+    if (!item.material.lit && s && item.texture.model)
+        UvRows(s->baseColorTexture, rows, set);
+    glUniform4f(p.uvRect, rows[2], rows[5], rows[0], rows[4]);
+    glUniform2f(p.uvCross, rows[1], rows[3]);
+    glUniform1f(p.uvSet, set);
 }
 
 // The material's own maps, samplers and factors; a plain surface is matte, opaque, untextured.
@@ -684,6 +713,8 @@ void GlesBackend::DrawScreenQuad(const ScreenQuad& q, unsigned tex) {
     Cull(0);
     glUniformMatrix4fv(p.clipFromLocal, 1, GL_FALSE, clip.m);
     glUniform4f(p.uvRect, q.u0, q.v0, q.u1 - q.u0, q.v1 - q.v0);
+    glUniform2f(p.uvCross, 0, 0); // a model drawn unlit may have set them in this program
+    glUniform1f(p.uvSet, 0);
     // Authored colours are sRGB; the shader works in linear light and encodes at the end.
     Color c = LinearFromSrgb(q.color);
     glUniform4f(p.color, c.r, c.g, c.b, c.a);
@@ -769,7 +800,7 @@ void GlesBackend::DrawCaster(const FramePlan& plan, const DrawItem& item,
     glUniformMatrix4fv(p.planeFromLocal, 1, GL_FALSE, planeFromLocal.m);
     glUniform1f(p.fade, fade);
     glBindVertexArray(g.vao);
-    glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    DrawTriangles(item);
 }
 
 // A quad just above each page, black with the blurred map as its alpha, depth-tested so that

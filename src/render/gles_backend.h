@@ -56,7 +56,7 @@ private:
             keyColor = -1, keyParams = -1, lightColor = -1, skyColor = -1, groundColor = -1,
             environmentScale = -1, metalRough = -1, emissive = -1, uvRows = -1, uvSets = -1,
             normalScale = -1, occlusionStrength = -1, alphaCutoff = -1, planeFromLocal = -1,
-            fade = -1, shadow = -1;
+            fade = -1, shadow = -1, uvCross = -1, uvSet = -1;
         DeformerState::Uniforms deformer;
         uint64_t lightFrame = 0; // the frame whose light its uniforms hold
     };
@@ -80,6 +80,7 @@ private:
     size_t IndicesIn(const FramePlan& plan);
     void DrawOne(const FramePlan& plan, const DrawItem& item);
     void BindMaps(const Program& p, const DrawItem& item);
+    void SetUnlitUv(const Program& p, const DrawItem& item);
     void DrawScreenQuad(const ScreenQuad& q, unsigned texture);
     void BindDeformer(const FramePlan& plan, const DrawItem& item, const GpuGeometry& g,
                       const Program& p, unsigned features);

@@ -1,6 +1,7 @@
 #include "render/gltf_accessor.h"
 
 #include "scene_data/gltf_file.h"
+#include "scene_data/gltf_sparse.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,22 +38,59 @@ float Element(const unsigned char* p, int componentType, bool normalized) {
 
 } // namespace
 
+namespace {
+
+// Indices up to 2^24 are exact as floats, more vertices than a primitive of a book has.
+bool SparseIndices(const tinygltf::Model& m, int index, size_t vertexCount,
+                   std::vector<uint32_t>& out, std::string& why) {
+    std::vector<float> values;
+    if (!ReadFloats(m, index, 1, values)) {
+        why = "unreadable sparse indices";
+        return false;
+    }
+    out.resize(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (!(values[i] >= 0 && values[i] < float(vertexCount))) {
+            why = "an index reaches past the vertices";
+            return false;
+        }
+        out[i] = uint32_t(values[i]);
+    }
+    return true;
+}
+
+} // namespace
+
 bool ReadFloats(const tinygltf::Model& m, int index, int components, std::vector<float>& out) {
     std::string why;
     if (!scene_data::CheckAccessor(m, index, "accessor", why))
         return false;
     const auto& a = m.accessors[size_t(index)];
-    const auto& view = m.bufferViews[size_t(a.bufferView)];
-    const auto& buffer = m.buffers[size_t(view.buffer)];
     int size = tinygltf::GetComponentSizeInBytes(uint32_t(a.componentType));
     int n = tinygltf::GetNumComponentsInType(uint32_t(a.type));
-    size_t stride = view.byteStride ? view.byteStride : size_t(size * n);
+    size_t stride = size_t(size * n), used = size_t(std::min(n, components));
     out.assign(a.count * size_t(components), 0.0f);
-    const unsigned char* base = buffer.data.data() + view.byteOffset + a.byteOffset;
-    for (size_t i = 0; i < a.count; ++i)
-        for (int c = 0; c < std::min(n, components); ++c)
-            out[i * size_t(components) + size_t(c)] =
-                Element(base + i * stride + size_t(c * size), a.componentType, a.normalized);
+    if (a.bufferView >= 0) {
+        const auto& view = m.bufferViews[size_t(a.bufferView)];
+        if (view.byteStride)
+            stride = view.byteStride;
+        const unsigned char* base =
+            m.buffers[size_t(view.buffer)].data.data() + view.byteOffset + a.byteOffset;
+        for (size_t i = 0; i < a.count; ++i)
+            for (size_t c = 0; c < used; ++c)
+                out[i * size_t(components) + c] =
+                    Element(base + i * stride + c * size_t(size), a.componentType, a.normalized);
+    }
+    if (!a.sparse.isSparse)
+        return true;
+    scene_data::SparseData sparse;
+    if (!scene_data::ReadSparse(m, a, "accessor", sparse, why))
+        return false;
+    for (size_t k = 0; k < sparse.indices.size(); ++k)
+        for (size_t c = 0; c < used; ++c)
+            out[sparse.indices[k] * size_t(components) + c] =
+                Element(sparse.values + k * size_t(size * n) + c * size_t(size), a.componentType,
+                        a.normalized);
     return true;
 }
 
@@ -66,6 +104,8 @@ bool ReadAllFloats(const tinygltf::Model& m, int index, std::vector<float>& out)
 bool ReadIndices(const tinygltf::Model& m, int index, size_t vertexCount,
                  std::vector<uint32_t>& out, std::string& why) {
     const auto& a = m.accessors[size_t(index)];
+    if (a.bufferView < 0 || a.sparse.isSparse)
+        return SparseIndices(m, index, vertexCount, out, why);
     const auto& view = m.bufferViews[size_t(a.bufferView)];
     const unsigned char* base =
         m.buffers[size_t(view.buffer)].data.data() + view.byteOffset + a.byteOffset;

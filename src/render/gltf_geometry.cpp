@@ -57,12 +57,16 @@ void ReadTargets(const tinygltf::Model& m, const tinygltf::Primitive& prim,
         MorphTarget& t = g.targets.emplace_back();
         std::vector<float> p = Attribute(m, target, "POSITION", 3, count);
         std::vector<float> n = Attribute(m, target, "NORMAL", 3, count);
+        std::vector<float> tangents = Attribute(m, target, "TANGENT", 3, count);
         if (!p.empty())
             for (size_t i = 0; i < count; ++i)
                 t.positions.push_back(MirroredAt(p, i));
         if (!n.empty())
             for (size_t i = 0; i < count; ++i)
                 t.normals.push_back(MirroredAt(n, i));
+        if (!tangents.empty())
+            for (size_t i = 0; i < count; ++i)
+                t.tangents.push_back(MirroredAt(tangents, i));
     }
     g.targetWeights.assign(g.targets.size(), 0.0f);
     for (size_t i = 0; i < g.targets.size() && i < meshWeights.size(); ++i)

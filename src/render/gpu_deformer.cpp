@@ -31,9 +31,10 @@ void Deform(inout vec4 position, inout vec3 normal, inout vec4 tangent) {
         float w = uMorphWeights[t];
         if (w == 0.0)
             continue;
-        int at = 2 * t * uVertexCount + gl_VertexID;
+        int at = 3 * t * uVertexCount + gl_VertexID;
         position.xyz += w * MorphOffset(at);
         normal += w * MorphOffset(at + uVertexCount);
+        tangent.xyz += w * MorphOffset(at + 2 * uVertexCount);
     }
 #endif
 #ifdef SKIN
@@ -83,15 +84,17 @@ void UploadMorphs(const Geometry& g, GpuDeformer& out) {
     size_t n = g.vertices.size();
     out.targets = int(std::min<size_t>(g.targets.size(), kMaxMorphTargets));
     out.vertices = int(n);
-    size_t texels = size_t(out.targets) * 2 * n;
+    size_t texels = size_t(out.targets) * 3 * n;
     size_t rows = (texels + kMorphTextureWidth - 1) / kMorphTextureWidth;
     std::vector<float> data(rows * kMorphTextureWidth * 4, 0.0f);
     for (size_t t = 0; t < size_t(out.targets); ++t) {
         const MorphTarget& target = g.targets[t];
-        for (size_t k = 0; k < 2; ++k) {
-            const std::vector<Vector3>& offsets = k ? target.normals : target.positions;
+        const std::vector<Vector3>* streams[3] = {&target.positions, &target.normals,
+                                                  &target.tangents};
+        for (size_t k = 0; k < 3; ++k) {
+            const std::vector<Vector3>& offsets = *streams[k];
             for (size_t i = 0; i < offsets.size() && i < n; ++i) {
-                float* texel = &data[((2 * t + k) * n + i) * 4];
+                float* texel = &data[((3 * t + k) * n + i) * 4];
                 texel[0] = offsets[i].x, texel[1] = offsets[i].y, texel[2] = offsets[i].z;
             }
         }

@@ -3,7 +3,8 @@
 // `#define SKIN` and `#define MORPH`: morph offsets first, then the blend of up to four joints.
 // Joints come from a float texture of 4 x kMaxJoints texels (texel (c, j) is column c of joint
 // j's matrix), morph offsets from a float texture the geometry owns (target t's position
-// offsets of every vertex, then its normal offsets, row after row of kMorphTextureWidth).
+// offsets of every vertex, then its normal offsets, then its tangent offsets, row after row of
+// kMorphTextureWidth).
 #pragma once
 
 #include "render/model_data.h"

@@ -28,7 +28,15 @@ struct Bounds {
 struct MorphTarget {
     std::vector<Vector3> positions;
     std::vector<Vector3> normals;
-    Bounds offsets; // of `positions`
+    std::vector<Vector3> tangents; // of the tangents' xyz
+    Bounds offsets;                // of `positions`
+};
+
+// A coarser stand-in for a geometry's triangles over the same vertices, for when it is small on
+// screen.
+struct DetailLevel {
+    uint32_t first = 0, count = 0; // a range of Geometry::coarseIndices
+    float error = 0;               // how far its surface may stray from the full one, model units
 };
 
 struct Geometry {
@@ -44,6 +52,8 @@ struct Geometry {
     std::vector<MorphTarget> targets;
     std::vector<float> targetWeights; // the mesh's own weights, one per target
     std::vector<Bounds> jointBounds;  // rest vertices each joint moves, by joint index
+    std::vector<uint32_t> coarseIndices;
+    std::vector<DetailLevel> levels; // fewer and fewer triangles; none: always drawn in full
 };
 
 // RGBA8, rows top first, straight alpha.

@@ -44,6 +44,8 @@ const ModelData* ModelLibrary::Get(const Mesh& mesh) {
     if (!ok) {
         Report(mesh.name + ": " + (why.empty() ? "unknown primitive" : why));
         model.reset();
+    } else {
+        MakeDetailLevels(*model, triangleBudget);
     }
     for (const std::string& name : ok ? model->ignoredExtensions : std::vector<std::string>{})
         Report(mesh.name + ": drawn without " + name + ", which Folio does not support");

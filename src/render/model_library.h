@@ -2,6 +2,7 @@
 // cannot be read is reported once, naming it, and then draws nothing.
 #pragma once
 
+#include "render/detail_levels.h"
 #include "render/model_data.h"
 
 #include <functional>
@@ -32,6 +33,8 @@ public:
     void Clear();
 
     std::function<void(const std::string&)> onError;
+    // A model with more triangles gets coarser levels of detail when it is read.
+    size_t triangleBudget = kDefaultTriangleBudget;
 
 private:
     void Report(const std::string& message);

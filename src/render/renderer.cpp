@@ -5,6 +5,7 @@
 #include "platform/engine/world_view.h"
 #include "render/contact_shadows.h"
 #include "render/deform_plan.h"
+#include "render/detail_levels.h"
 #include "render/frame_planner.h"
 #include "render/gl_context.h"
 #include "render/gles_backend.h"
@@ -135,6 +136,19 @@ bool Renderer::MeshBounds(const Mesh& mesh, Vector3& lo, Vector3& hi) {
     lo = model->bounds.min;
     hi = model->bounds.max;
     return true;
+}
+
+void Renderer::SetTriangleBudget(size_t triangles) {
+    models->triangleBudget = triangles;
+}
+
+size_t Renderer::TrianglesDrawn(const GameObject& object) const {
+    size_t n = 0;
+    for (const auto* list : {&plan.opaque, &plan.blended, &plan.sprites})
+        for (const DrawItem& item : *list)
+            if (Below(item.object, object))
+                n += DrawnIndices(item).count / 3;
+    return n;
 }
 
 bool Renderer::Bounds(const GameObject& object, ScreenRect& out) const {

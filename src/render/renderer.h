@@ -77,6 +77,12 @@ public:
     // cannot be drawn.
     bool MeshBounds(const Mesh& mesh, Vector3& lo, Vector3& hi);
 
+    // Triangles the frame may hold: a model with more gets coarser levels of detail when it is
+    // read, drawn where it is small on screen (default 200k). Set before the first frame.
+    void SetTriangleBudget(size_t triangles);
+    // Triangles the latest frame drew for `object` and its descendants.
+    size_t TrianglesDrawn(const GameObject& object) const;
+
     // Reads every model and image file again on its next use: for a book that was read anew.
     void ReloadBookFiles();
 

@@ -13,6 +13,9 @@ layout(location = 4) in vec4 aTangent;
 layout(location = 5) in vec4 aColor;
 uniform mat4 uClipFromLocal;
 uniform vec4 uUvRect;
+// An unlit model's map: the cross terms of its turn, and which UV set it reads (else zeros).
+uniform vec2 uUvCross;
+uniform float uUvSet;
 out vec2 vUv;
 #ifdef LIT
 uniform mat4 uCameraFromLocal;
@@ -40,7 +43,8 @@ void main() {
     Deform(position, normal, tangent);
 #endif
     gl_Position = uClipFromLocal * position;
-    vUv = uUvRect.xy + aUv * uUvRect.zw;
+    vec2 uv = mix(aUv, aUv1, uUvSet);
+    vUv = uUvRect.xy + uv * uUvRect.zw + uUvCross * uv.yx;
 #ifdef LIT
     vPosition = (uCameraFromLocal * position).xyz;
     vNormal = uNormalToCamera * normal;
@@ -170,8 +174,11 @@ vec3 Shade(vec3 base) {
 #ifdef NORMAL_MAP
     vec3 m = texture(uNormalMap, MapUv(1)).xyz * 2.0 - 1.0;
     m.xy *= uNormalScale;
+    // Unit length: the model's scale must not change how far the map leans the normal.
     vec3 t = vTangent - n * dot(n, vTangent);
     vec3 b = vBitangent - n * dot(n, vBitangent);
+    t *= inversesqrt(max(dot(t, t), 1e-12));
+    b *= inversesqrt(max(dot(b, b), 1e-12));
     n = normalize(t * m.x + b * m.y + n * m.z);
 #endif
     float metallic = uMetalRough.x;

@@ -50,6 +50,10 @@ bool CheckInfluences(const tinygltf::Model& m, const tinygltf::Primitive& prim, 
         why = where + ": JOINTS_0 and WEIGHTS_0 must be as many 4-vectors";
         return false;
     }
+    if (ja.sparse.isSparse || wa.sparse.isSparse) {
+        why = where + ": sparse JOINTS_0 or WEIGHTS_0 are not supported";
+        return false;
+    }
     for (size_t i = 0; i < ja.count; ++i) {
         double sum = 0;
         for (int c = 0; c < 4; ++c) {

@@ -3,6 +3,7 @@
 #include "platform/engine/assets.h"
 #include "scene_data/gltf_content_check.h"
 #include "scene_data/gltf_extensions.h"
+#include "scene_data/gltf_sparse.h"
 #include "scene_data/picture_decode.h"
 
 #include <algorithm>
@@ -122,6 +123,17 @@ bool CheckAccessor(const tinygltf::Model& m, int index, const std::string& what,
         return false;
     }
     const auto& a = m.accessors[size_t(index)];
+    int componentSize = tinygltf::GetComponentSizeInBytes(uint32_t(a.componentType));
+    int components = tinygltf::GetNumComponentsInType(uint32_t(a.type));
+    if (componentSize <= 0 || components <= 0) {
+        why = what + " has an unknown element type";
+        return false;
+    }
+    SparseData sparse;
+    if (a.sparse.isSparse && !ReadSparse(m, a, what, sparse, why))
+        return false;
+    if (a.bufferView < 0 && a.sparse.isSparse)
+        return true; // zeros under the substitutions
     if (a.bufferView < 0 || a.bufferView >= int(m.bufferViews.size())) {
         why = what + " has no buffer data";
         return false;
@@ -129,12 +141,6 @@ bool CheckAccessor(const tinygltf::Model& m, int index, const std::string& what,
     const auto& view = m.bufferViews[size_t(a.bufferView)];
     if (view.buffer < 0 || view.buffer >= int(m.buffers.size())) {
         why = what + " names a missing buffer";
-        return false;
-    }
-    int componentSize = tinygltf::GetComponentSizeInBytes(uint32_t(a.componentType));
-    int components = tinygltf::GetNumComponentsInType(uint32_t(a.type));
-    if (componentSize <= 0 || components <= 0) {
-        why = what + " has an unknown element type";
         return false;
     }
     size_t stride = view.byteStride ? view.byteStride : size_t(componentSize * components);

@@ -22,6 +22,21 @@ public:
         return Add(values.data(), values.size() * 2, values.size() / Width(type), type, 5123,
                    normalized);
     }
+    // A buffer view over raw bytes, for accessors written by hand; returns its index.
+    int View(const void* data, size_t bytes) {
+        while (bin.size() % 4)
+            bin.push_back('\0');
+        views += std::string(viewCount ? ", " : "") +
+                 "{\"buffer\": 0, \"byteOffset\": " + std::to_string(bin.size()) +
+                 ", \"byteLength\": " + std::to_string(bytes) + "}";
+        bin.append(static_cast<const char*>(data), bytes);
+        return viewCount++;
+    }
+    // An accessor given as JSON; returns its index.
+    int Accessor(const std::string& json) {
+        accessors += std::string(added ? ", " : "") + json;
+        return added++;
+    }
     // `members`: the document's other members, e.g. "\"meshes\": [...], \"nodes\": [...]".
     void Write(const std::filesystem::path& file, const std::string& members) const {
         std::filesystem::create_directories(file.parent_path());
@@ -42,17 +57,11 @@ private:
     }
     int Add(const void* data, size_t bytes, size_t count, const char* type, int component,
             bool normalized) {
-        while (bin.size() % 4)
-            bin.push_back('\0');
-        std::string sep = added ? ", " : "";
-        views += sep + "{\"buffer\": 0, \"byteOffset\": " + std::to_string(bin.size()) +
-                 ", \"byteLength\": " + std::to_string(bytes) + "}";
-        accessors += sep + "{\"bufferView\": " + std::to_string(added) +
-                     ", \"componentType\": " + std::to_string(component) +
-                     ", \"count\": " + std::to_string(count) + ", \"type\": \"" + type + "\"" +
-                     (normalized ? ", \"normalized\": true" : "") + "}";
-        bin.append(static_cast<const char*>(data), bytes);
-        return added++;
+        int view = View(data, bytes);
+        return Accessor("{\"bufferView\": " + std::to_string(view) +
+                        ", \"componentType\": " + std::to_string(component) +
+                        ", \"count\": " + std::to_string(count) + ", \"type\": \"" + type + "\"" +
+                        (normalized ? ", \"normalized\": true" : "") + "}");
     }
     static std::string Base64(const std::string& in) {
         static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -72,7 +81,7 @@ private:
     }
 
     std::string bin, views, accessors;
-    int added = 0;
+    int added = 0, viewCount = 0;
 };
 
 } // namespace folio::render
