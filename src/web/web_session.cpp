@@ -2,6 +2,7 @@
 
 #include "app/register_all.h"
 #include "media/page_audio.h"
+#include "media/page_video.h"
 #include "platform/engine/world_view.h"
 #include "tracking/pushed_frames.h"
 
@@ -50,6 +51,7 @@ WebSession::~WebSession() {
         world->DestroyAllScenes();
         tracer->Detach();
         media::PageAudio::Instance().onError = nullptr;
+        media::PageVideo::Instance().onError = nullptr;
     }
     screen.reset();
     undrawnPointer.reset();
@@ -104,9 +106,11 @@ bool WebSession::Start(const std::string& bookDir, const SessionOptions& o, int 
     media::PageAudio::Instance().onError = [this](const std::string& line) {
         Report("folio: " + line);
     };
+    media::PageVideo::Instance().onError = media::PageAudio::Instance().onError;
     world->endOfFrame = [this] {
         tracer->Sweep();
         SavePreferences();
+        media::PageVideo::Instance().Sync(*world);
         media::PageAudio::Instance().AfterFrame(WorldView(*world));
         if (renderer) {
             renderer->Render(WorldView(*world));
@@ -119,6 +123,7 @@ bool WebSession::Start(const std::string& bookDir, const SessionOptions& o, int 
         return false;
     }
     tracer->Sweep();
+    media::PageVideo::Instance().Sync(*world);
     media::PageAudio::Instance().AfterFrame(WorldView(*world));
     return true;
 }

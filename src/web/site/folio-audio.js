@@ -15,11 +15,11 @@
   const kAskFrames = 1024;
   const kScriptFrames = 2048;
 
-  // What tests and the console can read (folioPage.audio). `capture` (?captureAudio=1) keeps
-  // every pulled chunk of the mix, in order.
-  const state = { output: "none", rate: 0, clips: 0, failed: [], pulled: 0, underruns: 0, capture: null };
+  // What tests and the console can read (folioPage.audio). With ?captureAudio=1 every pulled
+  // chunk of the mix is kept, in order, in FolioAudio.capture, and `peak` is the loudest sample.
+  const state = { output: "none", rate: 0, clips: 0, failed: [], pulled: 0, underruns: 0, peak: 0 };
+  const capture = new URLSearchParams(location.search).get("captureAudio") === "1" ? [] : null;
   let outputNode = null; // kept so that the output is not collected while it plays
-  if (new URLSearchParams(location.search).get("captureAudio") === "1") state.capture = [];
 
   // In the tap's own handler: browsers let sound start only from a reader's gesture.
   function Open() {
@@ -87,7 +87,10 @@
     const ptr = module._folio_audio_pull(frames);
     const chunk = new Float32Array(module.HEAPU8.buffer, ptr, frames * 2).slice();
     state.pulled += frames;
-    if (state.capture) state.capture.push(chunk.slice());
+    if (capture) {
+      capture.push(chunk.slice());
+      for (let i = 0; i < chunk.length; ++i) state.peak = Math.max(state.peak, Math.abs(chunk[i]));
+    }
     return chunk;
   }
 
@@ -184,5 +187,5 @@ registerProcessor("folio-out", FolioOut);`;
     state.output = "script";
   }
 
-  window.FolioAudio = { Open, DecodeBook, Play, state };
+  window.FolioAudio = { Open, DecodeBook, Play, state, capture };
 })();

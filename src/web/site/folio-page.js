@@ -311,6 +311,7 @@
     // Sound may start only from the reader's tap: its output is opened here, before any wait.
     const sound = window.FolioAudio ? window.FolioAudio.Open() : null;
     page.audio = window.FolioAudio ? window.FolioAudio.state : null;
+    page.video = window.FolioVideo ? window.FolioVideo.state : null;
     startButton.disabled = true;
     page.state = "loading";
     Show(TEXT.loading, false);
@@ -327,6 +328,7 @@
       await LoadFonts(module);
       await LoadBook(module);
       if (window.FolioAudio) await window.FolioAudio.DecodeBook(module, "/book");
+      if (window.FolioVideo) window.FolioVideo.Attach(module);
       folio = module;
     } catch (error) {
       Fail("load-failed", TEXT.loadFailed, error);
