@@ -1,13 +1,15 @@
-// Runs a book in the wasm runtime under node with its mix recorded by the book's time: the book's
-// WAV files are decoded here (the page does it with the browser's decodeAudioData) and handed to
-// the runtime, blank camera frames advance it one fixed frame each, and after frame CLICK_FRAME
-// a tap lands in the middle of the screen. Writes the mix as raw interleaved stereo float32.
-//   node --no-experimental-fetch mix_book.mjs RUNTIME.js BOOK DT FRAMES CLICK_FRAME OUT.f32
+// Runs a book in the wasm runtime under node and writes its mix as raw interleaved stereo
+// float32: the book's WAV files are decoded here (the page does it with the browser's
+// decodeAudioData) and handed to the runtime, blank camera frames advance it one fixed frame
+// each, and after frame CLICK_FRAME a tap lands in the middle of the screen. CLOCK `engine`
+// records the mix by the book's time; `device` pulls it as the page's output does, one frame's
+// worth of samples after each frame.
+//   node --no-experimental-fetch mix_book.mjs RUNTIME.js BOOK DT FRAMES CLICK_FRAME CLOCK OUT.f32
 import fs from 'node:fs';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 
-const [runtime, book, dt, frames, clickFrame, out] = process.argv.slice(2);
+const [runtime, book, dt, frames, clickFrame, clock, out] = process.argv.slice(2);
 const createFolio = createRequire(import.meta.url)(path.resolve(runtime));
 
 let errors = 0;
@@ -64,7 +66,8 @@ CopyTree(book, '/book');
 
 const options = JSON.stringify({ fixedDt: Number(dt) });
 if (folio.ccall('folio_start', 'number', ['string', 'string'], ['/book', options]) !== 0) process.exit(2);
-folio._folio_audio_start(1);
+const rate = folio._folio_audio_start(clock === 'engine' ? 1 : 0);
+const pulled = [];
 for (let n = 0; n < Number(frames); ++n) {
   const buffer = folio._folio_camera_buffer(4, 4);
   folio.HEAPU8.fill(0, buffer, buffer + 64);
@@ -73,8 +76,16 @@ for (let n = 0; n < Number(frames); ++n) {
     folio._folio_pointer(0, 540, 960);
     folio._folio_pointer(2, 540, 960);
   }
+  if (clock === 'device') {
+    const count = Math.round((n + 1) * Number(dt) * rate) - Math.round(n * Number(dt) * rate);
+    const ptr = folio._folio_audio_pull(count);
+    pulled.push(Buffer.from(folio.HEAPU8.buffer.slice(ptr, ptr + count * 8)));
+  }
 }
-const count = folio._folio_audio_recorded_frames();
-const ptr = folio._folio_audio_recorded();
-fs.writeFileSync(out, Buffer.from(folio.HEAPU8.buffer, ptr, count * 8));
+if (clock === 'device') {
+  fs.writeFileSync(out, Buffer.concat(pulled));
+} else {
+  const ptr = folio._folio_audio_recorded();
+  fs.writeFileSync(out, Buffer.from(folio.HEAPU8.buffer, ptr, folio._folio_audio_recorded_frames() * 8));
+}
 process.exit(errors ? 1 : 0);
