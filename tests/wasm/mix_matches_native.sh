@@ -5,7 +5,7 @@
 # page's output pulls it, one frame's samples after each frame, the output's clock is a frame
 # behind the book's: the bell starts at the output's next sample after the frame that played it
 # (here the book's own sample) and is cut when the book says it ended, so the mixes are the same
-# up to the bell's last frame.
+# up to the bell's last frame. Last, clips the page could not hand over refuse the book.
 #   mix_matches_native.sh FOLIO RUNTIME.js BOOK WORK
 set -euo pipefail
 folio=$1 runtime=$2 book=$3 work=$4
@@ -29,3 +29,4 @@ for clock in engine device; do
 done
 node "$here/compare_mix.mjs" "$work/native.f32" "$work/engine.f32" 0.5
 node "$here/compare_mix.mjs" "$work/native.f32" "$work/device.f32" 0.5 0.7666667
+node --no-experimental-fetch "$here/refused_clips.mjs" "$runtime" "$work/book"
