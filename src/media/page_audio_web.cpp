@@ -3,6 +3,7 @@
 #include "media/page_clips.h"
 #include "platform/engine/world_view.h"
 
+#include <algorithm>
 #include <emscripten.h>
 
 namespace folio::media {
