@@ -142,7 +142,10 @@
     function Show(id, time, playing, loop) {
       const film = films.get(id);
       if (!film) return;
-      film.want = { time, playing, loop };
+      if (!film.want) film.want = {};
+      film.want.time = time;
+      film.want.playing = playing;
+      film.want.loop = loop;
       Follow(film);
     }
 
