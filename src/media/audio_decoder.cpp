@@ -79,19 +79,6 @@ bool DecodeSndFile(const std::string& file, int rate, Pcm& out, bool& opened, st
 
 } // namespace
 
-bool CheckAudioFormat(int rate, int channels, std::string& why) {
-    if (rate < kMinSampleRate || rate > kMaxSampleRate) {
-        why = "sample rate " + std::to_string(rate) + " Hz (" + std::to_string(kMinSampleRate) +
-              " to " + std::to_string(kMaxSampleRate) + ")";
-        return false;
-    }
-    if (channels < 1 || channels > kMaxChannels) {
-        why = std::to_string(channels) + " channels (at most " + std::to_string(kMaxChannels) + ")";
-        return false;
-    }
-    return true;
-}
-
 bool DecodeAudioFile(const std::string& file, int rate, Pcm& out, std::string& why) {
     std::string sndWhy;
     bool sndOpened = false;

@@ -9,9 +9,10 @@
 
 namespace folio::media {
 
-AudioEngine::AudioEngine(int rate, Clock clock)
+AudioEngine::AudioEngine(int rate, Clock clock, std::optional<ClipCache::Mode> decoding)
     : rate(rate), clock(clock), mixer(rate),
-      clips(rate, clock == Clock::Device ? ClipCache::Mode::InBackground : ClipCache::Mode::Now) {
+      clips(rate, decoding.value_or(clock == Clock::Device ? ClipCache::Mode::InBackground
+                                                           : ClipCache::Mode::Now)) {
     sounding.reserve(64);
 }
 

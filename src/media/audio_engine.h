@@ -11,6 +11,7 @@
 #include "media/mixer.h"
 
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace folio {
@@ -24,7 +25,9 @@ public:
     enum class Clock { Engine, Device };
     static constexpr int kDefaultRate = 48000;
 
-    explicit AudioEngine(int rate = kDefaultRate, Clock clock = Clock::Engine);
+    // `decoding` defaults by the clock: in the background for the device, at once for the engine.
+    explicit AudioEngine(int rate = kDefaultRate, Clock clock = Clock::Engine,
+                         std::optional<ClipCache::Mode> decoding = std::nullopt);
 
     // Main thread, after each frame (and after the start scene is built).
     void Sync(const WorldView& view);

@@ -1,6 +1,8 @@
 #include "web/web_session.h"
 
 #include "app/register_all.h"
+#include "media/page_audio.h"
+#include "media/page_video.h"
 #include "platform/engine/world_view.h"
 #include "tracking/pushed_frames.h"
 
@@ -48,6 +50,8 @@ WebSession::~WebSession() {
         world->endOfFrame = nullptr;
         world->DestroyAllScenes();
         tracer->Detach();
+        media::PageAudio::Instance().onError = nullptr;
+        media::PageVideo::Instance().onError = nullptr;
     }
     screen.reset();
     undrawnPointer.reset();
@@ -99,9 +103,15 @@ bool WebSession::Start(const std::string& bookDir, const SessionOptions& o, int 
     }
     tracer->Attach(*world);
     world->inputPhase = [this] { camera->InputPhase(); };
+    media::PageAudio::Instance().onError = [this](const std::string& line) {
+        Report("folio: " + line);
+    };
+    media::PageVideo::Instance().onError = media::PageAudio::Instance().onError;
     world->endOfFrame = [this] {
         tracer->Sweep();
         SavePreferences();
+        media::PageVideo::Instance().Sync(*world);
+        media::PageAudio::Instance().AfterFrame(WorldView(*world));
         if (renderer) {
             renderer->Render(WorldView(*world));
             renderer->Present();
@@ -113,6 +123,8 @@ bool WebSession::Start(const std::string& bookDir, const SessionOptions& o, int 
         return false;
     }
     tracer->Sweep();
+    media::PageVideo::Instance().Sync(*world);
+    media::PageAudio::Instance().AfterFrame(WorldView(*world));
     return true;
 }
 

@@ -308,6 +308,10 @@
   }
 
   async function Start() {
+    // Sound may start only from the reader's tap: its output is opened here, before any wait.
+    const sound = window.FolioAudio ? window.FolioAudio.Open() : null;
+    page.audio = window.FolioAudio ? window.FolioAudio.state : null;
+    page.video = window.FolioVideo ? window.FolioVideo.state : null;
     startButton.disabled = true;
     page.state = "loading";
     Show(TEXT.loading, false);
@@ -323,6 +327,8 @@
       });
       await LoadFonts(module);
       await LoadBook(module);
+      if (window.FolioAudio) await window.FolioAudio.DecodeBook(module, "/book");
+      if (window.FolioVideo) window.FolioVideo.Attach(module);
       folio = module;
     } catch (error) {
       Fail("load-failed", TEXT.loadFailed, error);
@@ -335,6 +341,7 @@
       return;
     }
     page.state = "running";
+    if (sound) window.FolioAudio.Play(folio, sound);
     // Opened once the book runs, so that its first frames are the first the book sees.
     const opened = await OpenCamera();
     if (!opened.video) {
