@@ -2,11 +2,13 @@
 // go to remote::ContentClient, and a package's scene is read with the book's own reader rules.
 #pragma once
 
+#include "app/package_scene_read.h"
 #include "platform/remote/remote_content.h"
 #include "remote/content_client.h"
 #include "scene_data/book_reader.h"
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <set>
 #include <string>
@@ -33,7 +35,9 @@ public:
     void ActivateScene(const LoadedScene& scene) override;
     void Release(const std::shared_ptr<SceneLoadHandle>& handle) override;
     void Poll() override;
-    bool Busy() const override { return !lookups.empty() || !loads.empty() || client.Busy(); }
+    bool Busy() const override {
+        return !lookups.empty() || !loads.empty() || !readings.empty() || client.Busy();
+    }
 
 private:
     struct Lookup {
@@ -45,8 +49,17 @@ private:
         std::shared_ptr<remote::PackageJob> job;
         LoadSceneMode mode;
     };
+    // A fetched package whose scene is being read on a thread of its own.
+    struct Reading {
+        std::shared_ptr<SceneLoadHandle> handle;
+        LoadSceneMode mode;
+        std::future<PackageSceneRead> result;
+    };
     void Finish(const Lookup& lookup);
     void Finish(const Load& load);
+    void Finish(const std::shared_ptr<SceneLoadHandle>& handle, LoadSceneMode mode,
+                PackageSceneRead read);
+    void PollReadings();
 
     World& world;
     remote::ContentClient client;
@@ -55,6 +68,8 @@ private:
     Trace report;
     std::vector<Lookup> lookups;
     std::vector<Load> loads;
+    // Declared after what the reads use: destroying it waits for reads still running.
+    std::vector<Reading> readings;
     // Readers of loaded packages: they hold the package's shared assets while its scene may be
     // built.
     std::vector<std::shared_ptr<scene_data::BookReader>> readers;
