@@ -57,9 +57,12 @@ void ContentSystem::Finish(const Load& load) {
         return;
     }
     // Reading the scene probes every file it names: off the main thread, so frames go on.
-    readings.push_back({load.handle, load.mode,
-                        std::async(std::launch::async, ReadPackageScene, job.PackageDir(),
-                                   job.ScenePath(), handle.Key(), readOptions)});
+    auto& package = readers[job.PackageDir()];
+    if (!package)
+        package = std::make_shared<PackageReader>(job.PackageDir(), readOptions);
+    readings.push_back(
+        {load.handle, load.mode,
+         std::async(std::launch::async, ReadPackageScene, package, job.ScenePath(), handle.Key())});
 }
 
 void ContentSystem::Finish(const std::shared_ptr<SceneLoadHandle>& handle, LoadSceneMode mode,
@@ -79,8 +82,7 @@ void ContentSystem::Finish(const std::shared_ptr<SceneLoadHandle>& handle, LoadS
         return;
     }
     if (trace)
-        trace("load " + handle->Key() + " succeeded: " + read.reader->Root().string());
-    readers.push_back(read.reader);
+        trace("load " + handle->Key() + " succeeded: " + read.folder.string());
     handle->Complete(AsyncStatus::Succeeded, "",
                      LoadedScene{handle->Key(), scene_data::MakeSceneBuilder(read.scene), mode});
 }

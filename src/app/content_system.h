@@ -7,8 +7,10 @@
 #include "remote/content_client.h"
 #include "scene_data/book_reader.h"
 
+#include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -70,9 +72,9 @@ private:
     std::vector<Load> loads;
     // Declared after what the reads use: destroying it waits for reads still running.
     std::vector<Reading> readings;
-    // Readers of loaded packages: they hold the package's shared assets while its scene may be
-    // built.
-    std::vector<std::shared_ptr<scene_data::BookReader>> readers;
+    // The readers of loaded packages, by unpacked folder: they hold the package's shared assets
+    // while its scenes may be built, and for its next loads.
+    std::map<std::filesystem::path, std::shared_ptr<PackageReader>> readers;
     // Scenes already warned about being loaded additively on top of themselves.
     std::set<std::string> warnedTwice;
 };

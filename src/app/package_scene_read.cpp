@@ -4,20 +4,20 @@
 
 namespace folio::app {
 
-PackageSceneRead ReadPackageScene(const std::filesystem::path& packageDir,
-                                  const std::filesystem::path& scenePath, const std::string& key,
-                                  scene_data::ReadOptions options) {
+PackageSceneRead ReadPackageScene(std::shared_ptr<PackageReader> package,
+                                  const std::filesystem::path& scenePath, const std::string& key) {
+    std::lock_guard lock(package->mutex);
+    scene_data::BookReader& reader = package->reader;
     PackageSceneRead read;
-    size_t maxFileBytes = options.maxFileBytes;
-    read.reader = std::make_shared<scene_data::BookReader>(packageDir, std::move(options));
+    read.folder = reader.Root();
     scene_data::Issues issues;
-    std::string relative = std::filesystem::relative(scenePath, packageDir).generic_string();
-    auto scene = read.reader->ReadScene(relative, "manifest.json", "scenes." + key, issues);
+    std::string relative = std::filesystem::relative(scenePath, reader.Root()).generic_string();
+    auto scene = reader.ReadScene(relative, "manifest.json", "scenes." + key, issues);
     if (scene && !issues.HasErrors()) {
         read.scene = std::move(scene);
         return read;
     }
-    scene_data::AddLines(issues, packageDir, maxFileBytes);
+    scene_data::AddLines(issues, reader.Root(), reader.Options().maxFileBytes);
     issues.PrefixFiles(key + "/");
     read.errors = issues.ErrorTexts();
     return read;
