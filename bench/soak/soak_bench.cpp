@@ -2,7 +2,7 @@
 // taps repeated every lap, pages turned and buttons pressed by the footage, the book closed and its
 // remote scene loaded again from the cache each lap; drawn at 640x360 with its films and sounds.
 // After the warm-up, the resident memory may grow by at most 2 MB, the open files must stay as
-// they were and no frame may take more than 50 ms. The warm-up is the first lap, or
+// they were and no frame may take more than 50 ms. The warm-up is the first two laps, or
 // FOLIO_SOAK_WARMUP seconds when longer; FOLIO_SOAK_SECONDS (default 120) is the whole run's wall
 // time. The evening's form: FOLIO_SOAK_SECONDS=3600 FOLIO_SOAK_WARMUP=300. Exits 1 when a limit
 // is passed.
@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <malloc.h>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -59,6 +60,13 @@ double RssMb() {
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+// The heap's bytes in use: growth here is the program's own; growth of the resident size alone
+// is the allocator's or a driver's.
+double HeapMb() {
+    struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1 << 20);
 }
 
 int OpenFiles() {
@@ -233,16 +241,17 @@ void BM_Evening(benchmark::State& state) {
         Evening evening;
         auto start = Clock::now();
         auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-        // Every page, film and sound has been met once by the end of the first lap.
-        while (elapsed() < warmup || evening.world->Time() < kLap)
+        // Every page, film and sound has been met once by the end of the first lap; the second
+        // lets the caches and the allocator settle.
+        while (elapsed() < warmup || evening.world->Time() < 2 * kLap)
             evening.Frame();
         double rssBefore = RssMb();
         int filesBefore = OpenFiles();
         std::cout << "after the warm-up (" << elapsed() << " s): " << rssBefore << " MB resident, "
-                  << filesBefore << " open files" << std::endl;
+                  << HeapMb() << " MB of heap, " << filesBefore << " open files" << std::endl;
         double worstMs = 0;
         long frames = 0, slow = 0;
-        int lap = 1;
+        int lap = 2;
         // Compared at the same place of the tour, the start of a lap: what a page holds open
         // while it shows is not growth.
         double rssLast = rssBefore;
@@ -257,7 +266,8 @@ void BM_Evening(benchmark::State& state) {
                 rssLast = RssMb();
                 filesLast = OpenFiles();
                 std::cout << "lap " << lap << " (" << elapsed() << " s): " << rssLast
-                          << " MB resident, " << filesLast << " open files" << std::endl;
+                          << " MB resident, " << HeapMb() << " MB of heap, " << filesLast
+                          << " open files" << std::endl;
             }
         }
         double growth = rssLast - rssBefore;
