@@ -144,7 +144,7 @@ void ContentSystem::PollReadings() {
         Reading done = std::move(r);
         readings.erase(readings.begin() + static_cast<std::ptrdiff_t>(i));
         if (done.handle->IsValid())
-            Finish(done.handle, done.mode, done.result.get()); // may add readings: at the end
+            Finish(done.handle, done.mode, done.result.get()); // may start new loads
     }
 }
 

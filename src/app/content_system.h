@@ -70,7 +70,7 @@ private:
     Trace report;
     std::vector<Lookup> lookups;
     std::vector<Load> loads;
-    // Declared after what the reads use: destroying it waits for reads still running.
+    // Destroying it waits for reads still running; each holds its own share of its reader.
     std::vector<Reading> readings;
     // The readers of loaded packages, by unpacked folder: they hold the package's shared assets
     // while its scenes may be built, and for its next loads.
