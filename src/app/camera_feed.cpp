@@ -5,6 +5,8 @@
 #include "platform/engine/media.h"
 #include "platform/engine/world.h"
 
+#include <algorithm>
+
 namespace folio::app {
 namespace {
 
@@ -32,6 +34,19 @@ template <class F> void ForEachHandler(World& world, F&& f) {
             root->GetComponentsInChildren(handlers);
     for (auto* h : handlers)
         f(*h);
+}
+
+bool SameButtons(const tracking::ButtonEntry& a, const tracking::ButtonEntry& b) {
+    return a.name == b.name && a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+bool SameTargets(const std::vector<tracking::TargetEntry>& a,
+                 const std::vector<tracking::TargetEntry>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.name == y.name && x.image == y.image && x.width == y.width &&
+               std::equal(x.buttons.begin(), x.buttons.end(), y.buttons.begin(), y.buttons.end(),
+                          SameButtons);
+    });
 }
 
 } // namespace
@@ -103,6 +118,11 @@ void CameraFeed::RefreshTargets() {
         entries.push_back(std::move(entry));
         watched.push_back(std::move(w));
     }
+    // A scene that joins or replaces another without changing what is watched keeps every track:
+    // a cover in view through a load is not lost and found again.
+    if (SameTargets(entries, entriesSet))
+        return;
+    entriesSet = entries;
     std::string error;
     if (!tracker.SetTargets(std::move(entries), error))
         world.Log().Write("Tracker: " + error);

@@ -56,6 +56,7 @@ private:
     std::vector<Watched> watched;
     std::vector<const Scene*> scenesSeen;
     std::vector<const Scene*> scenesNow;
+    std::vector<tracking::TargetEntry> entriesSet; // what the tracker was last given
     tracking::Frame frame;
     double nextTime = 0;
     bool havePending = false;

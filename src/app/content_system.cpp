@@ -2,7 +2,8 @@
 
 #include "platform/engine/world.h"
 #include "scene_data/book.h"
-#include "scene_data/json_lines.h"
+
+#include <chrono>
 
 namespace folio::app {
 
@@ -55,32 +56,35 @@ void ContentSystem::Finish(const Load& load) {
         handle.Complete(AsyncStatus::Failed, job.Error());
         return;
     }
-    auto reader = std::make_shared<scene_data::BookReader>(job.PackageDir(), readOptions);
-    scene_data::Issues issues;
-    std::string scenePath =
-        std::filesystem::relative(job.ScenePath(), job.PackageDir()).generic_string();
-    auto scene = reader->ReadScene(scenePath, "manifest.json", "scenes." + handle.Key(), issues);
-    if (!scene || issues.HasErrors()) {
-        scene_data::AddLines(issues, job.PackageDir(), readOptions.maxFileBytes);
-        issues.PrefixFiles(handle.Key() + "/");
+    // Reading the scene probes every file it names: off the main thread, so frames go on.
+    auto& package = readers[job.PackageDir()];
+    if (!package)
+        package = std::make_shared<PackageReader>(job.PackageDir(), readOptions);
+    readings.push_back(
+        {load.handle, load.mode,
+         std::async(std::launch::async, ReadPackageScene, package, job.ScenePath(), handle.Key())});
+}
+
+void ContentSystem::Finish(const std::shared_ptr<SceneLoadHandle>& handle, LoadSceneMode mode,
+                           PackageSceneRead read) {
+    if (!read.scene) {
         std::string why = "package scene is broken";
-        for (auto& text : issues.ErrorTexts())
+        for (auto& text : read.errors)
             why += "; " + text;
         if (trace)
-            trace("load " + handle.Key() + " failed: " + why);
+            trace("load " + handle->Key() + " failed: " + why);
         if (report) {
-            report("folio: remote: the scene of package " + handle.Key() + " does not build:");
-            for (auto& text : issues.ErrorTexts())
+            report("folio: remote: the scene of package " + handle->Key() + " does not build:");
+            for (auto& text : read.errors)
                 report(text);
         }
-        handle.Complete(AsyncStatus::Failed, why);
+        handle->Complete(AsyncStatus::Failed, why);
         return;
     }
-    readers.push_back(reader);
     if (trace)
-        trace("load " + handle.Key() + " succeeded: " + job.PackageDir().string());
-    handle.Complete(AsyncStatus::Succeeded, "",
-                    LoadedScene{handle.Key(), scene_data::MakeSceneBuilder(scene), load.mode});
+        trace("load " + handle->Key() + " succeeded: " + read.folder.string());
+    handle->Complete(AsyncStatus::Succeeded, "",
+                     LoadedScene{handle->Key(), scene_data::MakeSceneBuilder(read.scene), mode});
 }
 
 void ContentSystem::ActivateScene(const LoadedScene& scene) {
@@ -126,6 +130,21 @@ void ContentSystem::Poll() {
             Finish(l); // may start new loads: they land in `loads`
         else
             loads.push_back(l);
+    }
+    PollReadings();
+}
+
+void ContentSystem::PollReadings() {
+    for (size_t i = 0; i < readings.size();) {
+        Reading& r = readings[i];
+        if (r.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++i;
+            continue;
+        }
+        Reading done = std::move(r);
+        readings.erase(readings.begin() + static_cast<std::ptrdiff_t>(i));
+        if (done.handle->IsValid())
+            Finish(done.handle, done.mode, done.result.get()); // may start new loads
     }
 }
 

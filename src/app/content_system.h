@@ -2,11 +2,15 @@
 // go to remote::ContentClient, and a package's scene is read with the book's own reader rules.
 #pragma once
 
+#include "app/package_scene_read.h"
 #include "platform/remote/remote_content.h"
 #include "remote/content_client.h"
 #include "scene_data/book_reader.h"
 
+#include <filesystem>
 #include <functional>
+#include <future>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -33,7 +37,9 @@ public:
     void ActivateScene(const LoadedScene& scene) override;
     void Release(const std::shared_ptr<SceneLoadHandle>& handle) override;
     void Poll() override;
-    bool Busy() const override { return !lookups.empty() || !loads.empty() || client.Busy(); }
+    bool Busy() const override {
+        return !lookups.empty() || !loads.empty() || !readings.empty() || client.Busy();
+    }
 
 private:
     struct Lookup {
@@ -45,8 +51,17 @@ private:
         std::shared_ptr<remote::PackageJob> job;
         LoadSceneMode mode;
     };
+    // A fetched package whose scene is being read on a thread of its own.
+    struct Reading {
+        std::shared_ptr<SceneLoadHandle> handle;
+        LoadSceneMode mode;
+        std::future<PackageSceneRead> result;
+    };
     void Finish(const Lookup& lookup);
     void Finish(const Load& load);
+    void Finish(const std::shared_ptr<SceneLoadHandle>& handle, LoadSceneMode mode,
+                PackageSceneRead read);
+    void PollReadings();
 
     World& world;
     remote::ContentClient client;
@@ -55,9 +70,11 @@ private:
     Trace report;
     std::vector<Lookup> lookups;
     std::vector<Load> loads;
-    // Readers of loaded packages: they hold the package's shared assets while its scene may be
-    // built.
-    std::vector<std::shared_ptr<scene_data::BookReader>> readers;
+    // Destroying it waits for reads still running; each holds its own share of its reader.
+    std::vector<Reading> readings;
+    // The readers of loaded packages, by unpacked folder: they hold the package's shared assets
+    // while its scenes may be built, and for its next loads.
+    std::map<std::filesystem::path, std::shared_ptr<PackageReader>> readers;
     // Scenes already warned about being loaded additively on top of themselves.
     std::set<std::string> warnedTwice;
 };

@@ -244,7 +244,7 @@ void ContentClient::Impl::FetchCatalogOverHttp() {
     events.onEnd = [this](const HttpEnd& end) {
         catalogTransfer = 0;
         CatalogFetch fetch;
-        if (catalogTooLarge) { // an abort in the last block can still end as a success
+        if (catalogTooLarge) { // the cap and its value, not the transfer's "aborted"
             fetch.error = CatalogCapText();
         } else if (end.ok) {
             fetch.text = std::move(fetched);

@@ -313,11 +313,21 @@ void TransferPool::ResumePaused() {
             ready.push_back(transfer.get());
         }
     }
+    std::vector<std::pair<int, std::string>> failed;
     for (Transfer* transfer : ready) {
         transfer->paused = transfer->shareTaken = false;
         transfer->lastActivity = transfer->windowStart = Clock::now(); // a pause is not slowness
         transfer->windowBytes = 0;
-        curl_easy_pause(transfer->easy, CURLPAUSE_CONT);
+        // Resuming hands curl's held data to the sink at once; a refusal there ends the transfer.
+        CURLcode code = curl_easy_pause(transfer->easy, CURLPAUSE_CONT);
+        if (code != CURLE_OK) {
+            failed.emplace_back(transfer->id, transfer->abortReason.empty()
+                                                  ? TransferError(code, transfer->errorText)
+                                                  : transfer->abortReason);
+        }
+    }
+    for (auto& [id, why] : failed) {
+        Finish(id, {false, false, why});
     }
 }
 
@@ -384,12 +394,14 @@ void TransferPool::CollectFinished() {
         }
         CURLcode code = message->data.result;
         HttpEnd end;
-        if (code == CURLE_OK && !transfer->started && !BeginBody(*transfer)) {
+        // A block refused by the sink can still end as CURLE_OK (delivered while resuming a pause,
+        // or the last block): our own verdict comes first.
+        if (!transfer->abortReason.empty()) {
+            end.error = transfer->abortReason;
+        } else if (code == CURLE_OK && !transfer->started && !BeginBody(*transfer)) {
             end.error = transfer->abortReason;
         } else if (code == CURLE_OK) {
             end.ok = true;
-        } else if (!transfer->abortReason.empty()) {
-            end.error = transfer->abortReason;
         } else {
             end.resumable = IsResumableError(code);
             end.error = TransferError(code, transfer->errorText);

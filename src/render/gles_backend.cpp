@@ -175,6 +175,8 @@ GlesBackend::~GlesBackend() {
     ForgetModels();
     for (auto& [key, t] : pixelTextures)
         glDeleteTextures(1, &t.id);
+    for (auto& [key, t] : videoTextures)
+        glDeleteTextures(1, &t.id);
     for (const Program& p : programs)
         if (p.id)
             glDeleteProgram(p.id);
@@ -417,7 +419,8 @@ GlesBackend::GpuTexture& GlesBackend::Upload(GpuTexture& t, int width, int heigh
 
 unsigned GlesBackend::Texture(const TextureSource& s) {
     if (s.video) {
-        GpuTexture& t = textures[s.videoKey];
+        GpuTexture& t = videoTextures[s.videoKey];
+        t.used = frame;
         if (!t.id || t.version != s.video->serial) {
             Upload(t, s.video->width, s.video->height, s.video->rgba, false, true);
             t.version = s.video->serial;
@@ -428,6 +431,7 @@ unsigned GlesBackend::Texture(const TextureSource& s) {
         if (!s.pixels->rgba || s.pixels->width <= 0 || s.pixels->height <= 0)
             return 0;
         GpuTexture& t = pixelTextures[s.pixels->key];
+        t.used = frame;
         if (!t.id || t.version != s.pixels->version) {
             Upload(t, s.pixels->width, s.pixels->height, s.pixels->rgba, false, true);
             t.version = s.pixels->version;
@@ -564,6 +568,18 @@ void GlesBackend::Draw(const FramePlan& plan) {
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, context.Framebuffer());
     }
+    ForgetUnused(pixelTextures);
+    ForgetUnused(videoTextures);
+}
+
+// The pictures of texts and films no longer drawn go with them: their keys never come back.
+template <class Map> void GlesBackend::ForgetUnused(Map& pictures) {
+    std::erase_if(pictures, [&](auto& entry) {
+        if (entry.second.used == frame)
+            return false;
+        glDeleteTextures(1, &entry.second.id);
+        return true;
+    });
 }
 
 void GlesBackend::Cull(int faces) {

@@ -49,6 +49,7 @@ private:
         unsigned id = 0;
         uint64_t version = 0;
         int width = 0, height = 0;
+        uint64_t used = 0; // the frame that last drew it
     };
     struct Program {
         unsigned id = 0;
@@ -64,6 +65,7 @@ private:
     void Compile(Program& p, unsigned features);
     const Program& Use(unsigned features);
     void Cull(int faces);
+    template <class Map> void ForgetUnused(Map& pictures);
     void MakeFramebuffer();
     void MakeEnvironment();
     void SetLight(Program& p, const FrameLight& light);
@@ -111,6 +113,7 @@ private:
     std::unordered_map<const void*, GpuTexture> textures;     // sRGB: colour
     std::unordered_map<const void*, GpuTexture> dataTextures; // linear: normals, metal, occlusion
     std::unordered_map<uint64_t, GpuTexture> pixelTextures;
+    std::unordered_map<const void*, GpuTexture> videoTextures; // by player
     std::unordered_map<unsigned, unsigned> samplers;
 };
 

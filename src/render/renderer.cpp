@@ -6,6 +6,7 @@
 #include "render/contact_shadows.h"
 #include "render/deform_plan.h"
 #include "render/detail_levels.h"
+#include "render/frame_digest.h"
 #include "render/frame_planner.h"
 #include "render/gl_context.h"
 #include "render/gles_backend.h"
@@ -103,11 +104,16 @@ void Renderer::Render(const WorldView& view) {
     if (canvas)
         canvas->BuildScreenQuads(view, k, screen);
     plan.screen = &screen;
+    uint64_t digest = FrameDigest(plan);
+    if (drawnDigest && *drawnDigest == digest)
+        return; // the picture drawn last is this one: an idle window costs no drawing
     backend->Draw(plan);
+    drawnDigest = digest;
     pixelsFresh = false;
 }
 
 void Renderer::ReloadBookFiles() {
+    drawnDigest.reset();
     backend->ForgetModels();
     models->Clear();
 }

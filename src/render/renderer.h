@@ -105,6 +105,7 @@ private:
     LightEstimate room;
     std::vector<uint8_t> pixels;
     bool pixelsFresh = false;
+    std::optional<uint64_t> drawnDigest; // of the plan last drawn
 };
 
 } // namespace folio::render

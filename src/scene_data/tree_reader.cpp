@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <string_view>
 
 namespace folio::scene_data {
@@ -137,6 +138,8 @@ bool EntryIsA(const ComponentEntry& entry, const TypeInfo& type) {
         return false;
     // Subtypes are told by the registry's own instance test on a throwaway component.
     static std::map<std::pair<const TypeInfo*, const TypeInfo*>, bool> known;
+    static std::mutex knownMutex; // package scenes are read off the main thread
+    std::lock_guard lock(knownMutex);
     auto key = std::make_pair(entry.type, &type);
     auto it = known.find(key);
     if (it != known.end())

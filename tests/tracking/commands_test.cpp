@@ -10,6 +10,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <sstream>
+#include <stdlib.h>
 
 namespace folio::tracking {
 namespace {
@@ -18,11 +19,23 @@ namespace fs = std::filesystem;
 
 using Command = int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&);
 
+// A folder of this process's own, so parallel checkouts never share one; removed at exit.
 fs::path TempDir(const std::string& name) {
-    const fs::path p = fs::path(::testing::TempDir()) / ("commands_" + name);
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p;
+    static std::vector<fs::path> made;
+    static const struct Sweep {
+        ~Sweep() {
+            for (const auto& p : made) {
+                std::error_code ignored;
+                fs::remove_all(p, ignored);
+            }
+        }
+    } sweep;
+    std::string pattern = (fs::path(::testing::TempDir()) / ("commands_" + name + "_XXXXXX"));
+    if (mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "cannot make " << pattern;
+    }
+    made.emplace_back(pattern);
+    return pattern;
 }
 
 int Call(Command command, const std::vector<std::string>& args, std::string* out = nullptr) {
