@@ -35,6 +35,7 @@ book=$work/book
 frames=$work/frames
 folio=build/release/src/app/folio
 sheet=build/release/books/demo/tools/contact_sheet
+fill_check=build/release/books/demo/tools/fill_check
 started=$SECONDS
 rm -rf "$logs" "$frames"
 mkdir -p "$logs" "$frames" "$out"
@@ -59,7 +60,7 @@ step() {
 build() {
     local log=$logs/build.log line status
     set +e
-    cmake --build --preset release --target folio contact_sheet 2>&1 | tee "$log" |
+    cmake --build --preset release --target folio contact_sheet fill_check 2>&1 | tee "$log" |
         while IFS= read -r line; do
             if [ -t 1 ] && [[ $line =~ ^\[([0-9]+/[0-9]+)\] ]]; then
                 printf '\r== building folio: %s ' "${BASH_REMATCH[1]}"
@@ -125,20 +126,21 @@ fi
 
 # The key frames: book time and what they show.
 key_frames=(
-    "1.0|the covers on the table"
-    "2.2|a cover found, its model"
+    "0.8|the title card over the covers"
+    "1.45|both covers on the table"
+    "2.05|a cover found, its model"
     "3.4|the book opened"
     "5.8|the shore's models"
     "7.2|the bell lights up, rings"
     "9.6|the crab grown, a gull"
-    "11.0|the mill: the storm film"
+    "11.2|the mill: the storm film"
     "12.6|the mill, the ghost ship"
     "14.0|the horn lights up"
     "16.8|the keeper narrates"
     "21.9|the film panel"
     "23.2|the page player"
     "25.2|the eye hides buttons"
-    "28.4|back to the covers"
+    "28.6|back to the covers, the end card"
 )
 # The camera's footage makes the tour's found, lost, press and release reports; the script keeps
 # the tour's taps and checks and adds the key frames. The checks made while the start scene loads
@@ -148,6 +150,15 @@ key_frames=(
 session=$work/tour.session
 grep -v -E '^at [0-9.]+ ((found|lost|press|release) |end$)|^at 2\.25 expect ' \
     books/demo/sessions/tour.session >"$session"
+# The title card opens the film over both covers. Back at the covers the end card closes it, the
+# reloaded start scene's AR camera waiting as the tour's does at the start, so that the book is not
+# chosen again.
+cat >>"$session" <<'EOF'
+at 0 activate /UI/TitleCard
+at 1.3 deactivate /UI/TitleCard
+at 28.02 deactivate /ARCamera
+at 28.02 activate /UI/EndCard
+EOF
 sheet_args=()
 for entry in "${key_frames[@]}"; do
     t=${entry%%|*}
@@ -155,7 +166,7 @@ for entry in "${key_frames[@]}"; do
     echo "at $t screenshot $picture" >>"$session"
     sheet_args+=("$picture=$(printf '%5.1f s  %s' "$t" "${entry#*|}")")
 done
-echo "at 28.5 end" >>"$session"
+echo "at 29.8 end" >>"$session"
 
 # The download is throttled so that the progress bar is seen filling. HTTP transfers start with a
 # burst above the limit, so the limit is lower than the 1 MB/s that local files get.
@@ -164,7 +175,7 @@ echo "== the tour: \"The Lighthouse Keeper\", tracked on the footage and drawn a
 trace=$work/trace.txt
 status=0
 "$folio" run "$book" --script "$session" --camera "$footage" --cache "$work/cache" \
-    --throttle "$throttle" --dt 0.0333333333333 --render 1280x720 --record "$out/tour.mp4" \
+    --throttle "$throttle" --dt 0.0166666666667 --render 1280x720 --record "$out/tour.mp4" \
     --trace log,events,input,objects,remote >"$trace" 2>&1 || status=$?
 server_alive=true
 kill -0 "$server_pid" 2>/dev/null || server_alive=false
@@ -189,6 +200,27 @@ fi
 
 step sheet.log "$sheet" "$out/tour.png" 4 "${sheet_args[@]}"
 
+# The camera stays over the table: the footage's empty fill (#5a5a5a) is never more than 2 % of
+# a frame of the film. Checked on a quarter-size copy, which is as flat where the fill is.
+echo "== checking the film: the camera stays over the table, the sound's loudness"
+if ! ffmpeg -nostdin -loglevel error -i "$out/tour.mp4" -vf scale=320:180 -f rawvideo \
+    -pix_fmt rgb24 - 2>"$logs/fill.log" | "$fill_check" 320 180 60 5a5a5a 0.02 >>"$logs/fill.log"; then
+    fail "the camera looks past the table: $(tail -n 1 "$logs/fill.log")"
+fi
+
+# The film's loudness as a viewer's player measures it (EBU R 128), and its digital silence.
+ffmpeg -nostdin -hide_banner -nostats -i "$out/tour.mp4" \
+    -filter_complex "[0:a]ebur128=peak=true,silencedetect=noise=-90dB:duration=0.05" \
+    -f null - >"$logs/loudness.log" 2>&1 || fail "ffmpeg could not measure the film's sound"
+length=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$out/tour.mp4")
+loudness=$(awk -v len="$length" '
+    /silence_duration:/ { silent += $NF }
+    /^ *I:/ { i = $2 }
+    /^ *LRA:/ { lra = $2 }
+    /^ *Peak:/ { peak = $2 }
+    END { printf "%s LUFS integrated, range %s LU, true peak %s dBTP, digital silence %.1f %%",
+                 i, lra, peak, 100 * silent / len }' "$logs/loudness.log")
+
 if $play; then
     echo "== opening the same tour in a window (folio play, the footage's 29 s; Esc quits sooner)"
     rm -rf "$work/play-cache"
@@ -212,6 +244,8 @@ files() {
 {
     echo
     echo "every check of the tour held"
+    echo "the camera stays over the table: $(tail -n 1 "$logs/fill.log")"
+    echo "the sound: $loudness"
     echo
     echo "files:"
     files
