@@ -166,6 +166,21 @@ for entry in "${key_frames[@]}"; do
     echo "at $t screenshot $picture" >>"$session"
     sheet_args+=("$picture=$(printf '%5.1f s  %s' "$t" "${entry#*|}")")
 done
+# At each key moment what it shows is in the picture where the film frames it (pixels of the
+# 1280x720 frame: x0, y0, x1, y1): the cards, the models over their pages, a press's light, the
+# films, the enlarged portrait in the middle.
+cat >>"$session" <<'EOF'
+at 0.8 expect bounds /UI/TitleCard ~= [77, 101, 1203, 288] 5
+at 2.05 expect bounds /Covers/LighthouseCover/LighthouseCoverModel ~= [447, -46, 834, 403] 60
+at 5.8 expect bounds /Pages/Page1/Lighthouse/LighthouseModel ~= [300, 59, 544, 439] 60
+at 7.2 expect bounds /Pages/Page1/BellButton/Light ~= [294, 530, 463, 628] 60
+at 11.2 expect bounds /Pages/Page2/StormVideo ~= [672, 332, 955, 451] 60
+at 12.6 expect bounds /Pages/Page2/GhostShip/Keyed ~= [677, 437, 1004, 585] 60
+at 14.0 expect bounds /Pages/Page2/HornButton/Light ~= [347, 311, 489, 381] 60
+at 16.8 expect bounds /ARCamera/Front/KeeperPicture ~= [451, 177, 829, 555] 60
+at 21.9 expect bounds /UI/Cinema ~= [273, 147, 1007, 573] 5
+at 28.6 expect bounds /UI/EndCard ~= [77, 101, 1203, 288] 5
+EOF
 echo "at 29.8 end" >>"$session"
 
 # The download is throttled so that the progress bar is seen filling. HTTP transfers start with a
@@ -213,13 +228,41 @@ ffmpeg -nostdin -hide_banner -nostats -i "$out/tour.mp4" \
     -filter_complex "[0:a]ebur128=peak=true,silencedetect=noise=-90dB:duration=0.05" \
     -f null - >"$logs/loudness.log" 2>&1 || fail "ffmpeg could not measure the film's sound"
 length=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$out/tour.mp4")
-loudness=$(awk -v len="$length" '
+read -r integrated range peak silence < <(awk -v len="$length" '
     /silence_duration:/ { silent += $NF }
     /^ *I:/ { i = $2 }
     /^ *LRA:/ { lra = $2 }
     /^ *Peak:/ { peak = $2 }
-    END { printf "%s LUFS integrated, range %s LU, true peak %s dBTP, digital silence %.1f %%",
-                 i, lra, peak, 100 * silent / len }' "$logs/loudness.log")
+    END { printf "%s %s %s %.1f\n", i, lra, peak, 100 * silent / len }' "$logs/loudness.log")
+loudness="$integrated LUFS integrated, range $range LU, true peak $peak dBTP"
+loudness+=", digital silence $silence %"
+
+# Mixed like a film: the narration at -16 LUFS (+-1 LU), no effect more than 3 LU above it, true
+# peak at most -1 dBTP, under 5 % digital silence. Each sound is measured over its own moment of
+# the film, found in the timeline.
+window_loudness() {
+    ffmpeg -nostdin -hide_banner -nostats -ss "$1" -t "$2" -i "$out/tour.mp4" -vn -af ebur128 \
+        -f null - 2>&1 | awk '/^ *I:/ { i = $2 } END { print i }'
+}
+narration_at=$(awk '/narrates$/ { print $1; exit }' "$out/timeline.txt")
+[ -n "$narration_at" ] || fail "the timeline shows no narration to measure"
+narration=$(window_loudness "$narration_at" 3.4)
+effects=""
+loudest=-99
+while read -r at seconds what; do
+    lufs=$(window_loudness "$at" "$seconds")
+    effects+="${effects:+, }$what $lufs"
+    loudest=$(awk -v a="$lufs" -v b="$loudest" 'BEGIN { print (a > b ? a : b) }')
+done < <(awk '/lights up and plays its sound$/ { print $1, 1.0, $4 }
+              /the seagull cries$/ { print $1, 0.4, "seagull" }
+              /plays with its sound$/ { print $1, 3.0, "storm" }' "$out/timeline.txt")
+loudness+="; narration $narration LUFS, effects: $effects"
+mix_fault=$(awk -v n="$narration" -v e="$loudest" -v peak="$peak" -v silence="$silence" 'BEGIN {
+    if (n < -17 || n > -15) print "the narration is " n " LUFS, not -16 +-1"
+    else if (e > n + 3) print "an effect is " e " LUFS, more than 3 LU above the narration (" n ")"
+    else if (peak > -1) print "the true peak is " peak " dBTP, above -1"
+    else if (silence >= 5) print silence " % of the film is digital silence" }')
+[ -z "$mix_fault" ] || fail "the film's sound is off its mix: $mix_fault ($loudness)"
 
 if $play; then
     echo "== opening the same tour in a window (folio play, the footage's 29 s; Esc quits sooner)"
