@@ -191,7 +191,17 @@ trace=$work/trace.txt
 status=0
 "$folio" run "$book" --script "$session" --camera "$footage" --cache "$work/cache" \
     --throttle "$throttle" --dt 0.0166666666667 --render 1280x720 --record "$out/tour.mp4" \
-    --trace log,events,input,objects,remote >"$trace" 2>&1 || status=$?
+    --trace log,events,input,objects,remote >"$trace" 2>&1 &
+run_pid=$!
+# The run's progress in book seconds, from its trace, redrawn in place on a terminal.
+while kill -0 "$run_pid" 2>/dev/null; do
+    if [ -t 1 ]; then
+        printf '\r== the tour: %s of 29.8 book seconds ' "$(tail -n 1 "$trace" | cut -d ' ' -f 1)"
+    fi
+    sleep 1
+done
+wait "$run_pid" || status=$?
+if [ -t 1 ]; then printf '\r== the tour was filmed: %s            \n' "$out/tour.mp4"; fi
 server_alive=true
 kill -0 "$server_pid" 2>/dev/null || server_alive=false
 
@@ -265,10 +275,10 @@ mix_fault=$(awk -v n="$narration" -v e="$loudest" -v peak="$peak" -v silence="$s
 [ -z "$mix_fault" ] || fail "the film's sound is off its mix: $mix_fault ($loudness)"
 
 if $play; then
-    echo "== opening the same tour in a window (folio play, the footage's 29 s; Esc quits sooner)"
+    echo "== opening the same tour in a window (folio play, the footage's 30 s; Esc quits sooner)"
     rm -rf "$work/play-cache"
     "$folio" play "$book" --camera "$footage" --cache "$work/play-cache" --throttle "$throttle" \
-        --until 29 ||
+        --until 30 ||
         fail "folio play exited $?"
 fi
 stop_server
