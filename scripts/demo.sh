@@ -35,6 +35,7 @@ book=$work/book
 frames=$work/frames
 folio=build/release/src/app/folio
 sheet=build/release/books/demo/tools/contact_sheet
+fill_check=build/release/books/demo/tools/fill_check
 started=$SECONDS
 rm -rf "$logs" "$frames"
 mkdir -p "$logs" "$frames" "$out"
@@ -59,7 +60,7 @@ step() {
 build() {
     local log=$logs/build.log line status
     set +e
-    cmake --build --preset release --target folio contact_sheet 2>&1 | tee "$log" |
+    cmake --build --preset release --target folio contact_sheet fill_check 2>&1 | tee "$log" |
         while IFS= read -r line; do
             if [ -t 1 ] && [[ $line =~ ^\[([0-9]+/[0-9]+)\] ]]; then
                 printf '\r== building folio: %s ' "${BASH_REMATCH[1]}"
@@ -125,20 +126,21 @@ fi
 
 # The key frames: book time and what they show.
 key_frames=(
-    "1.0|the covers on the table"
-    "2.2|a cover found, its model"
+    "0.8|the title card over the covers"
+    "1.45|both covers on the table"
+    "2.05|a cover found, its model"
     "3.4|the book opened"
     "5.8|the shore's models"
     "7.2|the bell lights up, rings"
     "9.6|the crab grown, a gull"
-    "11.0|the mill: the storm film"
+    "11.2|the mill: the storm film"
     "12.6|the mill, the ghost ship"
     "14.0|the horn lights up"
     "16.8|the keeper narrates"
     "21.9|the film panel"
     "23.2|the page player"
     "25.2|the eye hides buttons"
-    "28.4|back to the covers"
+    "28.6|back to the covers, the end card"
 )
 # The camera's footage makes the tour's found, lost, press and release reports; the script keeps
 # the tour's taps and checks and adds the key frames. The checks made while the start scene loads
@@ -148,6 +150,15 @@ key_frames=(
 session=$work/tour.session
 grep -v -E '^at [0-9.]+ ((found|lost|press|release) |end$)|^at 2\.25 expect ' \
     books/demo/sessions/tour.session >"$session"
+# The title card opens the film over both covers. Back at the covers the end card closes it, the
+# reloaded start scene's AR camera waiting as the tour's does at the start, so that the book is not
+# chosen again.
+cat >>"$session" <<'EOF'
+at 0 activate /UI/TitleCard
+at 1.3 deactivate /UI/TitleCard
+at 28.02 deactivate /ARCamera
+at 28.02 activate /UI/EndCard
+EOF
 sheet_args=()
 for entry in "${key_frames[@]}"; do
     t=${entry%%|*}
@@ -155,7 +166,22 @@ for entry in "${key_frames[@]}"; do
     echo "at $t screenshot $picture" >>"$session"
     sheet_args+=("$picture=$(printf '%5.1f s  %s' "$t" "${entry#*|}")")
 done
-echo "at 28.5 end" >>"$session"
+# At each key moment what it shows is in the picture where the film frames it (pixels of the
+# 1280x720 frame: x0, y0, x1, y1): the cards, the models over their pages, a press's light, the
+# films, the enlarged portrait in the middle.
+cat >>"$session" <<'EOF'
+at 0.8 expect bounds /UI/TitleCard ~= [77, 101, 1203, 288] 5
+at 2.05 expect bounds /Covers/LighthouseCover/LighthouseCoverModel ~= [447, -46, 834, 403] 60
+at 5.8 expect bounds /Pages/Page1/Lighthouse/LighthouseModel ~= [300, 59, 544, 439] 60
+at 7.2 expect bounds /Pages/Page1/BellButton/Light ~= [294, 530, 463, 628] 60
+at 11.2 expect bounds /Pages/Page2/StormVideo ~= [672, 332, 955, 451] 60
+at 12.6 expect bounds /Pages/Page2/GhostShip/Keyed ~= [677, 437, 1004, 585] 60
+at 14.0 expect bounds /Pages/Page2/HornButton/Light ~= [347, 311, 489, 381] 60
+at 16.8 expect bounds /ARCamera/Front/KeeperPicture ~= [451, 177, 829, 555] 60
+at 21.9 expect bounds /UI/Cinema ~= [273, 147, 1007, 573] 5
+at 28.6 expect bounds /UI/EndCard ~= [77, 101, 1203, 288] 5
+EOF
+echo "at 29.8 end" >>"$session"
 
 # The download is throttled so that the progress bar is seen filling. HTTP transfers start with a
 # burst above the limit, so the limit is lower than the 1 MB/s that local files get.
@@ -164,8 +190,18 @@ echo "== the tour: \"The Lighthouse Keeper\", tracked on the footage and drawn a
 trace=$work/trace.txt
 status=0
 "$folio" run "$book" --script "$session" --camera "$footage" --cache "$work/cache" \
-    --throttle "$throttle" --dt 0.0333333333333 --render 1280x720 --record "$out/tour.mp4" \
-    --trace log,events,input,objects,remote >"$trace" 2>&1 || status=$?
+    --throttle "$throttle" --dt 0.0166666666667 --render 1280x720 --record "$out/tour.mp4" \
+    --trace log,events,input,objects,remote >"$trace" 2>&1 &
+run_pid=$!
+# The run's progress in book seconds, from its trace, redrawn in place on a terminal.
+while kill -0 "$run_pid" 2>/dev/null; do
+    if [ -t 1 ]; then
+        printf '\r== the tour: %s of 29.8 book seconds ' "$(tail -n 1 "$trace" | cut -d ' ' -f 1)"
+    fi
+    sleep 1
+done
+wait "$run_pid" || status=$?
+if [ -t 1 ]; then printf '\r== the tour was filmed: %s            \n' "$out/tour.mp4"; fi
 server_alive=true
 kill -0 "$server_pid" 2>/dev/null || server_alive=false
 
@@ -189,11 +225,60 @@ fi
 
 step sheet.log "$sheet" "$out/tour.png" 4 "${sheet_args[@]}"
 
+# The camera stays over the table: the footage's empty fill (#5a5a5a) is never more than 2 % of
+# a frame of the film. Checked on a quarter-size copy, which is as flat where the fill is.
+echo "== checking the film: the camera stays over the table, the sound's loudness"
+if ! ffmpeg -nostdin -loglevel error -i "$out/tour.mp4" -vf scale=320:180 -f rawvideo \
+    -pix_fmt rgb24 - 2>"$logs/fill.log" | "$fill_check" 320 180 60 5a5a5a 0.02 >>"$logs/fill.log"; then
+    fail "the camera looks past the table: $(tail -n 1 "$logs/fill.log")"
+fi
+
+# The film's loudness as a viewer's player measures it (EBU R 128), and its digital silence.
+ffmpeg -nostdin -hide_banner -nostats -i "$out/tour.mp4" \
+    -filter_complex "[0:a]ebur128=peak=true,silencedetect=noise=-90dB:duration=0.05" \
+    -f null - >"$logs/loudness.log" 2>&1 || fail "ffmpeg could not measure the film's sound"
+length=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$out/tour.mp4")
+read -r integrated range peak silence < <(awk -v len="$length" '
+    /silence_duration:/ { silent += $NF }
+    /^ *I:/ { i = $2 }
+    /^ *LRA:/ { lra = $2 }
+    /^ *Peak:/ { peak = $2 }
+    END { printf "%s %s %s %.1f\n", i, lra, peak, 100 * silent / len }' "$logs/loudness.log")
+loudness="$integrated LUFS integrated, range $range LU, true peak $peak dBTP"
+loudness+=", digital silence $silence %"
+
+# Mixed like a film: the narration at -16 LUFS (+-1 LU), no effect more than 3 LU above it, true
+# peak at most -1 dBTP, under 5 % digital silence. Each sound is measured over its own moment of
+# the film, found in the timeline.
+window_loudness() {
+    ffmpeg -nostdin -hide_banner -nostats -ss "$1" -t "$2" -i "$out/tour.mp4" -vn -af ebur128 \
+        -f null - 2>&1 | awk '/^ *I:/ { i = $2 } END { print i }'
+}
+narration_at=$(awk '/narrates$/ { print $1; exit }' "$out/timeline.txt")
+[ -n "$narration_at" ] || fail "the timeline shows no narration to measure"
+narration=$(window_loudness "$narration_at" 3.4)
+effects=""
+loudest=-99
+while read -r at seconds what; do
+    lufs=$(window_loudness "$at" "$seconds")
+    effects+="${effects:+, }$what $lufs"
+    loudest=$(awk -v a="$lufs" -v b="$loudest" 'BEGIN { print (a > b ? a : b) }')
+done < <(awk '/lights up and plays its sound$/ { print $1, 1.0, $4 }
+              /the seagull cries$/ { print $1, 0.4, "seagull" }
+              /plays with its sound$/ { print $1, 3.0, "storm" }' "$out/timeline.txt")
+loudness+="; narration $narration LUFS, effects: $effects"
+mix_fault=$(awk -v n="$narration" -v e="$loudest" -v peak="$peak" -v silence="$silence" 'BEGIN {
+    if (n < -17 || n > -15) print "the narration is " n " LUFS, not -16 +-1"
+    else if (e > n + 3) print "an effect is " e " LUFS, more than 3 LU above the narration (" n ")"
+    else if (peak > -1) print "the true peak is " peak " dBTP, above -1"
+    else if (silence >= 5) print silence " % of the film is digital silence" }')
+[ -z "$mix_fault" ] || fail "the film's sound is off its mix: $mix_fault ($loudness)"
+
 if $play; then
-    echo "== opening the same tour in a window (folio play, the footage's 29 s; Esc quits sooner)"
+    echo "== opening the same tour in a window (folio play, the footage's 30 s; Esc quits sooner)"
     rm -rf "$work/play-cache"
     "$folio" play "$book" --camera "$footage" --cache "$work/play-cache" --throttle "$throttle" \
-        --until 29 ||
+        --until 30 ||
         fail "folio play exited $?"
 fi
 stop_server
@@ -212,6 +297,8 @@ files() {
 {
     echo
     echo "every check of the tour held"
+    echo "the camera stays over the table: $(tail -n 1 "$logs/fill.log")"
+    echo "the sound: $loudness"
     echo
     echo "files:"
     files

@@ -292,6 +292,45 @@ struct FootageRenderer::Impl {
     std::vector<Picture> pictures;
     Picture desk;
     bool hasDesk = false;
+    // The desk again in pieces, for cameras that see only part of it: a plane that reaches
+    // behind the camera has no single homography to the frame, but its pieces in front do.
+    std::vector<Picture> deskTiles;
+    std::vector<cv::Rect> deskTileRects; // each piece's pixels in the desk picture
+
+    void MakeDeskTiles(const cv::Mat& image) {
+        const int n = 8, margin = 2; // overlapping pieces leave no seams
+        for (int j = 0; j < n; ++j) {
+            for (int i = 0; i < n; ++i) {
+                cv::Rect r(i * image.cols / n - margin, j * image.rows / n - margin,
+                           image.cols / n + 2 * margin, image.rows / n + 2 * margin);
+                r &= cv::Rect(0, 0, image.cols, image.rows);
+                deskTiles.push_back(MakePicture(image(r).clone()));
+                deskTileRects.push_back(r);
+            }
+        }
+    }
+
+    void DrawDesk(const cv::Matx33d& k, const View& view, cv::Mat& canvas) const {
+        const double side = path.deskSize;
+        const cv::Size pixels = desk.size();
+        const cv::Matx33d h = PlaneHomography(k, view, TablePlacement(side, side, 0, 0, 0, pixels));
+        if (InFront(h, pixels)) {
+            DrawPicture(desk, h, canvas);
+            return;
+        }
+        for (std::size_t i = 0; i < deskTiles.size(); ++i) {
+            const cv::Rect& r = deskTileRects[i];
+            const double w = side * r.width / pixels.width;
+            const double ht = side * r.height / pixels.height;
+            const double cx = -side / 2 + side * (r.x + r.width / 2.0) / pixels.width;
+            const double cy = side / 2 - side * (r.y + r.height / 2.0) / pixels.height;
+            const cv::Matx33d t =
+                PlaneHomography(k, view, TablePlacement(w, ht, cx, cy, 0, r.size()));
+            if (InFront(t, r.size())) {
+                DrawPicture(deskTiles[i], t, canvas);
+            }
+        }
+    }
 
     cv::Matx33d Intrinsics(double scale) const {
         const double f = 0.5 * path.width / std::tan(0.5 * path.fov * kDegree);
@@ -476,12 +515,7 @@ struct FootageRenderer::Impl {
         const cv::Matx33d kCanvas = Intrinsics(s);
         cv::Mat canvas(path.height * s, path.width * s, CV_8UC3, kTableGrey);
         if (hasDesk) {
-            const double side = path.deskSize;
-            const cv::Matx33d h =
-                PlaneHomography(kCanvas, view, TablePlacement(side, side, 0, 0, 0, desk.size()));
-            if (InFront(h, desk.size())) {
-                DrawPicture(desk, h, canvas);
-            }
+            DrawDesk(kCanvas, view, canvas);
         }
         for (std::size_t i = 0; i < pictures.size(); ++i) {
             const cv::Matx33d h = TargetHomography(i, kCanvas, view);
@@ -523,7 +557,9 @@ std::unique_ptr<FootageRenderer> FootageRenderer::Create(const FootagePath& path
         impl->pictures.push_back(MakePicture(image));
     }
     if (path.deskSeed >= 0) {
-        impl->desk = MakePicture(MakeDeskImage(static_cast<unsigned>(path.deskSeed)));
+        const cv::Mat deskImage = MakeDeskImage(static_cast<unsigned>(path.deskSeed));
+        impl->desk = MakePicture(deskImage);
+        impl->MakeDeskTiles(deskImage);
         impl->hasDesk = true;
     }
     return std::unique_ptr<FootageRenderer>(new FootageRenderer(std::move(impl)));

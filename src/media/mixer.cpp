@@ -7,7 +7,7 @@ namespace folio::media {
 
 Mixer::Mixer(int rate, int voiceCapacity)
     : rate(rate), fadeFrames(std::max<int64_t>(1, std::llround(kStopFadeSeconds * rate))),
-      limiter(rate) {
+      limiter(rate, kMixCeiling) {
     voices.reserve(size_t(voiceCapacity));
 }
 

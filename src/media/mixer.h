@@ -13,6 +13,9 @@
 namespace folio::media {
 
 constexpr double kStopFadeSeconds = 0.005;
+// The mix's ceiling, -1.5 dBFS: room for the overshoot between samples and the encoder's, so that
+// a film's true peak stays at or below -1 dBTP.
+constexpr float kMixCeiling = 0.84f;
 
 struct VoicePlan {
     uint64_t key = 0;      // who plays it: a source's handle

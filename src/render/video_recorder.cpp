@@ -156,7 +156,11 @@ std::unique_ptr<VideoRecorder> VideoRecorder::Open(const std::string& file, int 
     s->video->width = width;
     s->video->height = height;
     s->video->pix_fmt = AV_PIX_FMT_YUV420P;
-    s->video->colorspace = AVCOL_SPC_SMPTE170M; // what the conversion writes
+    // What the conversion writes, primaries and transfer too: players then show the screenshots'
+    // colours.
+    s->video->colorspace = AVCOL_SPC_BT709;
+    s->video->color_primaries = AVCOL_PRI_BT709;
+    s->video->color_trc = AVCOL_TRC_BT709;
     s->video->color_range = AVCOL_RANGE_MPEG;
     s->video->time_base = av_inv_q(rate);
     s->video->framerate = rate;

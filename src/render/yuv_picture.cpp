@@ -4,20 +4,21 @@ namespace folio::render {
 
 namespace {
 
-// 16-bit arithmetic throughout (the largest sum is 65 408), so the loops vectorize on plain SSE2.
+// BT.709 weights in 16-bit arithmetic throughout (the largest sum is 56 228), so the loops
+// vectorize on plain SSE2.
 inline uint8_t Luma(const uint8_t* p) {
     return uint8_t(
-               uint16_t(uint16_t(66 * p[0]) + uint16_t(129 * p[1]) + uint16_t(25 * p[2]) + 128) >>
+               uint16_t(uint16_t(47 * p[0]) + uint16_t(157 * p[1]) + uint16_t(16 * p[2]) + 128) >>
                8) +
            16;
 }
 
 // r, g and b are a 2x2 block's mean.
 inline uint8_t BlueDifference(int16_t r, int16_t g, int16_t b) {
-    return uint8_t((int16_t(-38 * r - 74 * g + 112 * b + 128) >> 8) + 128);
+    return uint8_t((int16_t(-26 * r - 86 * g + 112 * b + 128) >> 8) + 128);
 }
 inline uint8_t RedDifference(int16_t r, int16_t g, int16_t b) {
-    return uint8_t((int16_t(112 * r - 94 * g - 18 * b + 128) >> 8) + 128);
+    return uint8_t((int16_t(112 * r - 102 * g - 10 * b + 128) >> 8) + 128);
 }
 
 inline int16_t Mean(int a, int b, int c, int d) {

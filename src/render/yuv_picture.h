@@ -13,7 +13,7 @@ struct YuvPlanes {
     int yStride, uStride, vStride;
 };
 
-// RGBA8 (rows top first, alpha ignored) to 4:2:0 YUV in BT.601 studio range; even sides.
+// RGBA8 (rows top first, alpha ignored) to 4:2:0 YUV in BT.709 studio range; even sides.
 // Each chroma sample is that of its 2x2 block's mean colour.
 void RgbaToYuv420(const uint8_t* rgba, int width, int height, const YuvPlanes& out);
 

@@ -124,7 +124,7 @@ TEST(MediaMixer, ManyLoudVoicesAreLimitedNeverWrapped) {
     for (int s = 0; s < 4800; ++s) {
         float sum = 32 * pcm->samples[size_t(s) * 2];
         float v = out[size_t(s) * 2];
-        ASSERT_LE(std::fabs(v), 0.98f + 1e-6f) << s;
+        ASSERT_LE(std::fabs(v), kMixCeiling + 1e-6f) << s;
         ASSERT_GE(v * sum, 0.0f) << "sign flipped at " << s;
     }
 }

@@ -105,6 +105,20 @@ TEST(FootageRendererTest, FingerCoversOnlyItsButton) {
     EXPECT_GT(during.targets[0].occluded, 0.01);
 }
 
+// A reader's camera, 40 degrees from the page's normal, over a desk that reaches behind it: the
+// desk still fills the frame (drawn in the pieces in front of the camera), no empty table shows.
+TEST(FootageRendererTest, DeskReachingBehindTheCameraStillFillsTheView) {
+    FootagePath p = OneCover({0, -0.45, 0.53}, {0, 0, 0});
+    p.deskSize = 3;
+    Frame frame;
+    RenderOne(p, 0, &frame);
+    ASSERT_EQ(frame.channels, 3);
+    size_t grey = 0;
+    for (size_t i = 0; i + 2 < frame.pixels.size(); i += 3)
+        grey += frame.pixels[i] == 90 && frame.pixels[i + 1] == 90 && frame.pixels[i + 2] == 90;
+    EXPECT_LT(grey, frame.pixels.size() / 3 / 1000) << grey << " pixels of empty table";
+}
+
 TEST(FootageRendererTest, SameFrameRendersTheSameEveryTime) {
     FootagePath p = OneCover({0, 0, 0.3}, {0, 0, 0});
     p.keyframes[0].noise = 4;

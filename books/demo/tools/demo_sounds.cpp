@@ -101,6 +101,33 @@ Sound Surf(double seconds, unsigned seed) {
     return s;
 }
 
+// Two noises, each through its own one-pole filters: the sea a low roar that swells twice per
+// loop, the wind a band higher up that gusts once. The loop's last second is faded into its first,
+// so the bed loops without a seam.
+Sound Ambience(double seconds, unsigned seed) {
+    const double fade = 1.0;
+    Sound s = Silence(seconds + fade);
+    Noise sea{seed}, wind{seed * 7 + 1};
+    double seaLow = 0, windLow = 0, windLower = 0;
+    for (size_t i = 0; i < s.samples.size(); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        seaLow += 0.03 * (sea.Next() - seaLow);
+        windLow += 0.25 * (wind.Next() - windLow);
+        windLower += 0.05 * (windLow - windLower);
+        double swell = 0.55 + 0.45 * std::sin(kTwoPi * 2 * t / seconds);
+        double gust = 0.6 + 0.4 * std::sin(kTwoPi * t / seconds + 1.0);
+        s.samples[i] =
+            static_cast<float>(2.2 * seaLow * swell + 0.5 * (windLow - windLower) * gust);
+    }
+    const size_t loop = static_cast<size_t>(seconds * kRate), overlap = s.samples.size() - loop;
+    for (size_t i = 0; i < overlap; ++i) {
+        double a = static_cast<double>(i) / overlap;
+        s.samples[i] = static_cast<float>(a * s.samples[i] + (1 - a) * s.samples[loop + i]);
+    }
+    s.samples.resize(loop);
+    return s;
+}
+
 Sound Drum() {
     Sound s = Silence(0.5);
     double phase = 0;

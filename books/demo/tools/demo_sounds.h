@@ -16,6 +16,8 @@ Sound GullCry();
 Sound Horn(double seconds);
 // Surf: noise that swells and ebbs.
 Sound Surf(double seconds, unsigned seed);
+// The shore's bed under the whole tour: sea and wind, looping seamlessly every `seconds`.
+Sound Ambience(double seconds, unsigned seed);
 // A drum: a pitch-dropping thump.
 Sound Drum();
 

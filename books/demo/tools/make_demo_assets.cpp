@@ -6,6 +6,7 @@
 #include "demo_pictures.h"
 #include "demo_sounds.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -80,17 +81,29 @@ std::vector<Picture> Pictures() {
     };
 }
 
+// The tones are levelled like a film's effects: each about 1 LU above the narration's loudness
+// (EBU R 128, as measured in the finished film), none more than 3 LU above it.
+Sound Gain(Sound s, double decibels) {
+    const float g = static_cast<float>(std::pow(10.0, decibels / 20));
+    for (float& v : s.samples)
+        v *= g;
+    return s;
+}
+
 std::vector<Tone> Tones() {
     return {
-        {"content-src/MainScene/audio/bell.wav", [] { return Bell(880, 1.2); }},
-        {"content-src/MainScene/audio/gull.wav", GullCry},
-        {"content-src/MainScene/audio/horn.wav", [] { return Horn(1.2); }},
+        {"content-src/MainScene/audio/bell.wav", [] { return Gain(Bell(880, 1.2), -0.8); }},
+        {"content-src/MainScene/audio/gull.wav", [] { return Gain(GullCry(), -9.6); }},
+        {"content-src/MainScene/audio/horn.wav", [] { return Gain(Horn(1.2), -3.0); }},
         {"content-src/MainScene/audio/surf.wav", [] { return Surf(1.5, 5); }},
-        {"content-src/MainScene/audio/chime.wav", [] { return Bell(1320, 1.0); }},
-        {"content-src/MainScene/audio/drum.wav", Drum},
-        {"content-src/MainScene/audio/squawk.wav", [] { return Chirp(1400, 700, 0.4); }},
+        {"content-src/MainScene/audio/chime.wav", [] { return Gain(Bell(1320, 1.0), -1.8); }},
+        {"content-src/MainScene/audio/drum.wav", [] { return Gain(Drum(), -1.9); }},
+        {"content-src/MainScene/audio/squawk.wav",
+         [] { return Gain(Chirp(1400, 700, 0.4), -9.8); }},
         {"content-src/MainScene/audio/storm.wav", [] { return Surf(3.0, 9); }},
-        {"content-src/MainScene/audio/film.wav", [] { return Chirp(300, 600, 2.0); }},
+        {"content-src/MainScene/audio/film.wav", [] { return Gain(Chirp(300, 600, 2.0), -9.4); }},
+        {"audio/ambience.wav", [] { return Ambience(8.0, 11); }},
+        {"content-src/MainScene/audio/ambience.wav", [] { return Ambience(8.0, 11); }},
         {"content-src/GardenScene/audio/tick.wav", [] { return Chirp(2000, 1600, 0.15); }},
     };
 }

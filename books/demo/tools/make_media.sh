@@ -10,16 +10,18 @@ video=$book/content-src/MainScene/video
 mkdir -p "$audio" "$video"
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 
-# A narration is padded (never cut) to the length the page's timing was written for.
+# A narration is padded (never cut) to the length the page's timing was written for, and raised
+# by GAIN dB under a limiter to -3 dBFS: about -16 LUFS in the finished film, as a film's dialogue.
 narrate() {
-    local out=$1 seconds=$2 text=$3 spoken
+    local out=$1 seconds=$2 gain=$3 text=$4 spoken
     spoken=$(mktemp --suffix=.wav)
     espeak-ng -v ru -s 160 -w "$spoken" "$text"
-    ff -i "$spoken" -af "apad=whole_dur=$seconds" -ar 22050 -ac 1 -c:a pcm_s16le -bitexact "$out"
+    ff -i "$spoken" -af "apad=whole_dur=$seconds,volume=${gain}dB,alimiter=limit=0.7:level=false" \
+        -ar 22050 -ac 1 -c:a pcm_s16le -bitexact "$out"
     rm -f "$spoken"
 }
-narrate "$audio/narration_keeper.wav" 3.5 "Смотритель каждый вечер зажигал огонь маяка."
-narrate "$audio/narration_ship.wav" 3.0 "Корабль вернулся домой после шторма."
+narrate "$audio/narration_keeper.wav" 3.5 3.2 "Смотритель каждый вечер зажигал огонь маяка."
+narrate "$audio/narration_ship.wav" 3.0 3.9 "Корабль вернулся домой после шторма."
 
 encode=(-c:v libx264 -preset veryslow -crf 26 -pix_fmt yuv420p -g 25 -bf 0
         -map_metadata -1 -fflags +bitexact -flags:v +bitexact)
