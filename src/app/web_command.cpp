@@ -3,6 +3,7 @@
 #include "app/web_command.h"
 
 #include "app/commands.h"
+#include "app/web_offline.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -85,6 +86,8 @@ std::set<std::string> OwnNames() {
     for (auto* file : kRuntimeFiles)
         names.insert(file);
     for (auto* file : kOptionalRuntimeFiles)
+        names.insert(file);
+    for (auto* file : kOfflineFiles)
         names.insert(file);
     return names;
 }
@@ -277,6 +280,7 @@ int WebCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         ok = ok && (!fs::exists(runtime / file) || CopyOne(runtime / file, site / file, error));
     size_t count = 0;
     ok = ok && CopyBook(options.book, site, count, error) && CopyFonts(options.book, site, error);
+    ok = ok && WriteOfflineFiles(options.book, site, error);
     if (!ok) {
         err << "folio web: " << error << "\n";
         return 1;

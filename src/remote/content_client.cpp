@@ -6,6 +6,7 @@
 #include "remote/catalog.h"
 #include "remote/catalog_decision.h"
 #include "remote/http_transfer.h"
+#include "remote/network_thread.h"
 #include "remote/package_download.h"
 #include "remote/url.h"
 #include "remote/work_queue.h"
@@ -111,6 +112,7 @@ struct ContentClient::Impl {
     }
 
     void Run();
+    void Step();
     std::chrono::milliseconds NextWait();
     void RunTimers();
     void EnsureCatalog();
@@ -134,25 +136,29 @@ struct ContentClient::Impl {
 
 void ContentClient::Impl::Run() {
     while (!stopping->load()) {
-        std::vector<std::function<void()>> commands;
-        {
-            std::lock_guard lock(mutex);
-            commands.swap(inbox);
-        }
-        for (auto& command : commands) {
-            command();
-        }
-        pool.Poll();
-        work->RunResults();
-        RunTimers();
-        ServeWaiting();
-        for (auto& [sha, jobs] : downloadJobs) {
-            uint64_t received = downloads.count(sha) ? downloads[sha]->Received() : 0;
-            for (auto& job : jobs) {
-                job->received.store(received);
-            }
-        }
+        Step();
         pool.Wait(NextWait());
+    }
+}
+
+void ContentClient::Impl::Step() {
+    std::vector<std::function<void()>> commands;
+    {
+        std::lock_guard lock(mutex);
+        commands.swap(inbox);
+    }
+    for (auto& command : commands) {
+        command();
+    }
+    pool.Poll();
+    work->RunResults();
+    RunTimers();
+    ServeWaiting();
+    for (auto& [sha, jobs] : downloadJobs) {
+        uint64_t received = downloads.count(sha) ? downloads[sha]->Received() : 0;
+        for (auto& job : jobs) {
+            job->received.store(received);
+        }
     }
 }
 
@@ -535,7 +541,7 @@ ContentClient::ContentClient(ContentSettings settings) : impl(std::make_unique<I
     impl->catalogUrl = AbsoluteLocation(impl->settings.catalogUrl);
     impl->work->onResult = [pool = &impl->pool] { pool->Wake(); };
     impl->work->Post([layout = impl->layout] { SweepAbandonedFolders(layout); });
-    impl->loop = std::thread([impl = impl.get()] { impl->Run(); });
+    impl->loop = StartNetworkThread([impl = impl.get()] { impl->Run(); });
 }
 
 ContentClient::~ContentClient() = default;
@@ -561,6 +567,9 @@ std::shared_ptr<PackageJob> ContentClient::Load(const std::string& key) {
 }
 
 void ContentClient::Poll() {
+    if (!impl->loop.joinable()) {
+        impl->Step(); // a host without threads moves the network here
+    }
     std::vector<std::shared_ptr<ContentJob>> ready;
     std::vector<std::string> lines;
     {

@@ -323,6 +323,7 @@
       });
       await LoadFonts(module);
       await LoadBook(module);
+      if (window.folioFetch) await window.folioFetch.OpenCache(module);
       folio = module;
     } catch (error) {
       Fail("load-failed", TEXT.loadFailed, error);
@@ -365,4 +366,5 @@
     if (page.state === "loading" || page.state === "running") Fail("load-failed", TEXT.loadFailed, event.error || event.message);
   });
   Prepare();
+  if (window.folioFetch) window.folioFetch.RegisterOffline();
 })();
