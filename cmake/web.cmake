@@ -37,8 +37,8 @@ target_link_libraries(stb INTERFACE folio_header_libraries)
 add_library(tinygltf INTERFACE)
 target_link_libraries(tinygltf INTERFACE folio_header_libraries)
 
-set(FOLIO_SUBSYSTEMS platform scene_data selection content virtual_buttons effects tracking render
-    ui web CACHE STRING "Subsystem folders the browser build has" FORCE)
+set(FOLIO_SUBSYSTEMS platform scene_data selection content virtual_buttons effects remote tracking
+    render ui web CACHE STRING "Subsystem folders the browser build has" FORCE)
 set(FOLIO_TESTS OFF CACHE BOOL "" FORCE)
 # The runtime's own tests run under node (tests/wasm), not the desktop suite.
 enable_testing()

@@ -3,6 +3,7 @@
 #include "app/register_all.h"
 #include "platform/engine/world_view.h"
 #include "tracking/pushed_frames.h"
+#include "web/web_content.h"
 
 #include <nlohmann/json.hpp>
 
@@ -47,11 +48,13 @@ WebSession::~WebSession() {
         world->inputPhase = nullptr;
         world->endOfFrame = nullptr;
         world->DestroyAllScenes();
+        world->SetRemote(nullptr);
         tracer->Detach();
     }
     screen.reset();
     undrawnPointer.reset();
     camera.reset();
+    content.reset();
     world.reset();
     renderer.reset();
 }
@@ -87,6 +90,7 @@ bool WebSession::Start(const std::string& bookDir, const SessionOptions& o, int 
     if (!world->Prefs().Open("prefs/" + (book->name.empty() ? "book" : book->name), prefsError))
         Report("folio: warning: " + prefsError);
     scene_data::RegisterScenes(*world, *book);
+    StartContent();
     camera = std::make_unique<app::CameraFeed>(
         *world, std::make_unique<tracking::PushedFrameSource>(tracking::PageCamera()), "",
         tracking::TrackerSettings{});
@@ -114,6 +118,18 @@ bool WebSession::Start(const std::string& bookDir, const SessionOptions& o, int 
     }
     tracer->Sweep();
     return true;
+}
+
+void WebSession::StartContent() {
+    std::function<void(const std::string&)> trace;
+    if (options.trace.remote)
+        trace = [this](const std::string& line) { tracer->Note("remote", line); };
+    auto report = [this](const std::string& line) { Report(line); };
+    content = StartWebContent(*book, *world, trace, report);
+    if (content) {
+        world->SetRemote(content.get());
+        world->pollers.push_back([this] { content->Poll(); });
+    }
 }
 
 bool WebSession::StartRendering(int width, int height) {
