@@ -35,6 +35,7 @@ std::string CatalogCapText() {
 
 constexpr auto kIdleWait = std::chrono::milliseconds(50);
 constexpr auto kPausedWait = std::chrono::milliseconds(1);
+constexpr auto kInlineBudget = std::chrono::milliseconds(4);
 
 } // namespace
 
@@ -113,6 +114,7 @@ struct ContentClient::Impl {
 
     void Run();
     void Step();
+    void StepInline();
     std::chrono::milliseconds NextWait();
     void RunTimers();
     void EnsureCatalog();
@@ -158,6 +160,24 @@ void ContentClient::Impl::Step() {
         uint64_t received = downloads.count(sha) ? downloads[sha]->Received() : 0;
         for (auto& job : jobs) {
             job->received.store(received);
+        }
+    }
+}
+
+// Without a thread the loop runs inside Poll(), on until nothing is left that it could do at once
+// (as the thread would before the next frame), within a share of the frame.
+void ContentClient::Impl::StepInline() {
+    auto until = Clock::now() + kInlineBudget;
+    for (;;) {
+        Step();
+        bool more = !work->Idle() || pool.HasMoreNow() ||
+                    (!timers.empty() && timers.begin()->first <= Clock::now());
+        {
+            std::lock_guard lock(mutex);
+            more = more || !inbox.empty();
+        }
+        if (!more || Clock::now() >= until) {
+            return;
         }
     }
 }
@@ -568,7 +588,7 @@ std::shared_ptr<PackageJob> ContentClient::Load(const std::string& key) {
 
 void ContentClient::Poll() {
     if (!impl->loop.joinable()) {
-        impl->Step(); // a host without threads moves the network here
+        impl->StepInline(); // a host without threads moves the network here
     }
     std::vector<std::shared_ptr<ContentJob>> ready;
     std::vector<std::string> lines;
