@@ -6,7 +6,7 @@ namespace folio::remote {
 namespace {
 
 // Disk and CPU work share the page's one thread with the frame: a poll does this much of it.
-constexpr auto kBudget = std::chrono::milliseconds(6);
+constexpr auto kBudget = std::chrono::milliseconds(3);
 
 } // namespace
 
