@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -33,8 +34,9 @@ void Mix(uint64_t& hash, const std::string& bytes) {
 
 // A PNG's size from its header, for the manifest's `sizes`.
 std::string PngSizes(const fs::path& path) {
-    std::string head = ReadAll(path).substr(0, 24);
-    if (head.size() < 24 || head.compare(1, 3, "PNG") != 0)
+    std::string head(24, '\0');
+    std::ifstream file(path, std::ios::binary);
+    if (!file.read(head.data(), 24) || head.compare(1, 3, "PNG") != 0)
         return "any";
     auto word = [&](size_t at) {
         uint32_t value = 0;

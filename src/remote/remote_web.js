@@ -137,9 +137,8 @@ mergeInto(LibraryManager.library, {
   folio_fetch_state__deps: ['$FolioFetch'],
   folio_fetch_state: function(id, error, size) {
     const t = FolioFetch.transfers[id];
-    if (!t) return 2;
-    if (t.error) {
-      stringToUTF8(t.error, error, size);
+    if (!t || t.error) {
+      stringToUTF8(t ? t.error : 'the transfer was cancelled', error, size);
       return 2;
     }
     return t.ended && t.chunks.length === 0 ? 1 : 0;
