@@ -34,6 +34,8 @@ public:
     void Release(const std::shared_ptr<SceneLoadHandle>& handle) override;
     void Poll() override;
     bool Busy() const override { return !lookups.empty() || !loads.empty() || client.Busy(); }
+    // Between frames, where the client has no thread of its own (the browser).
+    void Advance() { client.Advance(); }
 
 private:
     struct Lookup {

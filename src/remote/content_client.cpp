@@ -607,6 +607,12 @@ void ContentClient::Poll() {
     impl->NotifyJobs(std::move(ready));
 }
 
+void ContentClient::Advance() {
+    if (!impl->loop.joinable()) {
+        impl->StepInline();
+    }
+}
+
 bool ContentClient::Busy() const {
     return impl->inFlight.load() > 0;
 }

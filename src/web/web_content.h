@@ -22,5 +22,7 @@ inline constexpr const char* kCacheFolder = "/cache/folio";
 std::unique_ptr<RemoteContent> StartWebContent(const scene_data::Book& book, World& world,
                                                std::function<void(const std::string&)> trace,
                                                std::function<void(const std::string&)> report);
+// Before the content system goes: the pump between frames lets it be.
+void StopWebContent(const RemoteContent* content);
 
 } // namespace folio::web

@@ -54,6 +54,7 @@ WebSession::~WebSession() {
     screen.reset();
     undrawnPointer.reset();
     camera.reset();
+    StopWebContent(content.get());
     content.reset();
     world.reset();
     renderer.reset();
