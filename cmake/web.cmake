@@ -37,7 +37,7 @@ target_link_libraries(stb INTERFACE folio_header_libraries)
 add_library(tinygltf INTERFACE)
 target_link_libraries(tinygltf INTERFACE folio_header_libraries)
 
-set(FOLIO_SUBSYSTEMS platform scene_data selection content virtual_buttons effects tracking media
+set(FOLIO_SUBSYSTEMS platform scene_data selection content virtual_buttons effects remote tracking media
     render ui web CACHE STRING "Subsystem folders the browser build has" FORCE)
 set(FOLIO_TESTS OFF CACHE BOOL "" FORCE)
 # The runtime's own tests run under node (tests/wasm), not the desktop suite.

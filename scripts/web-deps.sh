@@ -17,7 +17,7 @@ export NODE_OPTIONS=--no-experimental-fetch
 # Debian source package, then the recipe below that builds it.
 # libunibreak has a recipe but is not in the list: the archive mirror here lists its source and
 # serves none of it (404).
-libraries=(zlib libpng1.6 libjpeg-turbo opencv freetype harfbuzz openssl fribidi)
+libraries=(zlib libpng1.6 libjpeg-turbo opencv freetype harfbuzz openssl fribidi libarchive)
 if [ $# -gt 0 ]; then
   libraries=("$@")
 fi
@@ -166,6 +166,23 @@ build_libunibreak() {
     --disable-shared CFLAGS="-O2" >/dev/null
   emmake make -j"$jobs" >/dev/null
   emmake make install >/dev/null
+}
+
+build_libarchive() {
+  # Packages are tar or zip, gzip-compressed: zlib alone, no other codec, no tools or tests.
+  # Emscripten makes its shared library static too: the two must not share the name libarchive.a.
+  sed -i '/SET_TARGET_PROPERTIES(archive_static PROPERTIES OUTPUT_NAME archive)/d' libarchive/CMakeLists.txt
+  emcmake cmake -S . -B web-build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_C_FLAGS="-O2" -DBUILD_SHARED_LIBS=OFF -DENABLE_TAR=OFF -DENABLE_CPIO=OFF -DENABLE_CAT=OFF \
+    -DENABLE_TEST=OFF -DENABLE_INSTALL=ON -DENABLE_ZLIB=ON -DENABLE_BZip2=OFF \
+    -DENABLE_LZMA=OFF -DENABLE_LZ4=OFF -DENABLE_LZO=OFF -DENABLE_ZSTD=OFF -DENABLE_LIBB2=OFF \
+    -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_NETTLE=OFF -DENABLE_CNG=OFF \
+    -DENABLE_LIBXML2=OFF -DENABLE_EXPAT=OFF -DENABLE_PCREPOSIX=OFF \
+    -DENABLE_XATTR=OFF -DENABLE_ACL=OFF -DENABLE_ICONV=OFF -DENABLE_WERROR=OFF \
+    -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" >/dev/null
+  cmake --build web-build -j"$jobs" --target archive_static >/dev/null
+  cp web-build/libarchive/libarchive_static.a "$prefix/lib/libarchive.a"
+  cp libarchive/archive.h libarchive/archive_entry.h "$prefix/include/"
 }
 
 total_start=$SECONDS

@@ -40,6 +40,8 @@ public:
     bool Busy() const override {
         return !lookups.empty() || !loads.empty() || !readings.empty() || client.Busy();
     }
+    // Between frames, where the client has no thread of its own (the browser).
+    void Advance() { client.Advance(); }
 
 private:
     struct Lookup {

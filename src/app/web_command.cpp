@@ -3,6 +3,7 @@
 #include "app/web_command.h"
 
 #include "app/commands.h"
+#include "app/web_offline.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -32,7 +33,9 @@ constexpr const char* kWebHelp =
     "  Writes a static site that runs BOOK in a browser: index.html and the page's script and\n"
     "  style, the runtime (folio-web.js, folio-web.wasm) and the book's files under DIR/book/,\n"
     "  listed in DIR/book/files.json, and the fonts its texts need under DIR/fonts/. The book is\n"
-    "  checked first; a book with errors is refused.\n"
+    "  checked first; a book with errors is refused. manifest.webmanifest (the cover as its icon)\n"
+    "  makes the book installable; folio-sw.js keeps the files offline.json lists, so a book\n"
+    "  opened once opens again without a network.\n"
     "  DIR must be new, empty, or an earlier output of folio web (which is replaced).\n"
     "  --runtime DIR  the folder holding folio-web.js and folio-web.wasm (default: the web build\n"
     "                 configured with folio, " FOLIO_WEB_RUNTIME_DIR ")\n"
@@ -85,6 +88,8 @@ std::set<std::string> OwnNames() {
     for (auto* file : kRuntimeFiles)
         names.insert(file);
     for (auto* file : kOptionalRuntimeFiles)
+        names.insert(file);
+    for (auto* file : kOfflineFiles)
         names.insert(file);
     return names;
 }
@@ -277,6 +282,7 @@ int WebCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         ok = ok && (!fs::exists(runtime / file) || CopyOne(runtime / file, site / file, error));
     size_t count = 0;
     ok = ok && CopyBook(options.book, site, count, error) && CopyFonts(options.book, site, error);
+    ok = ok && WriteOfflineFiles(options.book, site, error);
     if (!ok) {
         err << "folio web: " << error << "\n";
         return 1;

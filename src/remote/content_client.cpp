@@ -6,6 +6,7 @@
 #include "remote/catalog.h"
 #include "remote/catalog_decision.h"
 #include "remote/http_transfer.h"
+#include "remote/network_thread.h"
 #include "remote/package_download.h"
 #include "remote/url.h"
 #include "remote/work_queue.h"
@@ -34,6 +35,7 @@ std::string CatalogCapText() {
 
 constexpr auto kIdleWait = std::chrono::milliseconds(50);
 constexpr auto kPausedWait = std::chrono::milliseconds(1);
+constexpr auto kInlineBudget = std::chrono::milliseconds(4);
 
 } // namespace
 
@@ -111,6 +113,8 @@ struct ContentClient::Impl {
     }
 
     void Run();
+    void Step();
+    void StepInline();
     std::chrono::milliseconds NextWait();
     void RunTimers();
     void EnsureCatalog();
@@ -134,25 +138,47 @@ struct ContentClient::Impl {
 
 void ContentClient::Impl::Run() {
     while (!stopping->load()) {
-        std::vector<std::function<void()>> commands;
+        Step();
+        pool.Wait(NextWait());
+    }
+}
+
+void ContentClient::Impl::Step() {
+    std::vector<std::function<void()>> commands;
+    {
+        std::lock_guard lock(mutex);
+        commands.swap(inbox);
+    }
+    for (auto& command : commands) {
+        command();
+    }
+    pool.Poll();
+    work->RunResults();
+    RunTimers();
+    ServeWaiting();
+    for (auto& [sha, jobs] : downloadJobs) {
+        uint64_t received = downloads.count(sha) ? downloads[sha]->Received() : 0;
+        for (auto& job : jobs) {
+            job->received.store(received);
+        }
+    }
+}
+
+// Without a thread the loop runs inside Poll(), on until nothing is left that it could do at once
+// (as the thread would before the next frame), within a share of the frame.
+void ContentClient::Impl::StepInline() {
+    auto until = Clock::now() + kInlineBudget;
+    for (;;) {
+        Step();
+        bool more = !work->Idle() || pool.HasMoreNow() ||
+                    (!timers.empty() && timers.begin()->first <= Clock::now());
         {
             std::lock_guard lock(mutex);
-            commands.swap(inbox);
+            more = more || !inbox.empty();
         }
-        for (auto& command : commands) {
-            command();
+        if (!more || Clock::now() >= until) {
+            return;
         }
-        pool.Poll();
-        work->RunResults();
-        RunTimers();
-        ServeWaiting();
-        for (auto& [sha, jobs] : downloadJobs) {
-            uint64_t received = downloads.count(sha) ? downloads[sha]->Received() : 0;
-            for (auto& job : jobs) {
-                job->received.store(received);
-            }
-        }
-        pool.Wait(NextWait());
     }
 }
 
@@ -535,7 +561,7 @@ ContentClient::ContentClient(ContentSettings settings) : impl(std::make_unique<I
     impl->catalogUrl = AbsoluteLocation(impl->settings.catalogUrl);
     impl->work->onResult = [pool = &impl->pool] { pool->Wake(); };
     impl->work->Post([layout = impl->layout] { SweepAbandonedFolders(layout); });
-    impl->loop = std::thread([impl = impl.get()] { impl->Run(); });
+    impl->loop = StartNetworkThread([impl = impl.get()] { impl->Run(); });
 }
 
 ContentClient::~ContentClient() = default;
@@ -561,6 +587,9 @@ std::shared_ptr<PackageJob> ContentClient::Load(const std::string& key) {
 }
 
 void ContentClient::Poll() {
+    if (!impl->loop.joinable()) {
+        impl->StepInline(); // a host without threads moves the network here
+    }
     std::vector<std::shared_ptr<ContentJob>> ready;
     std::vector<std::string> lines;
     {
@@ -576,6 +605,12 @@ void ContentClient::Poll() {
         --impl->inFlight;
     }
     impl->NotifyJobs(std::move(ready));
+}
+
+void ContentClient::Advance() {
+    if (!impl->loop.joinable()) {
+        impl->StepInline();
+    }
 }
 
 bool ContentClient::Busy() const {

@@ -26,6 +26,9 @@ public:
     // From the cache when the verified package is there, else downloaded, verified and unpacked.
     std::shared_ptr<PackageJob> Load(const std::string& key);
     void Poll();
+    // A host without threads calls this between frames too: transfers and work move on, and
+    // completions still wait for Poll(). Elsewhere it does nothing.
+    void Advance();
 
     bool Busy() const; // anything still in flight
     std::optional<uint64_t> CatalogVersion() const;

@@ -40,6 +40,7 @@ std::string ContentType(const fs::path& path) {
         {".mjs", "text/javascript; charset=utf-8"},
         {".css", "text/css; charset=utf-8"},
         {".json", "application/json"},
+        {".webmanifest", "application/manifest+json"},
         {".wasm", "application/wasm"},
         {".png", "image/png"},
         {".jpg", "image/jpeg"},

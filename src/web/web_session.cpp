@@ -5,6 +5,7 @@
 #include "media/page_video.h"
 #include "platform/engine/world_view.h"
 #include "tracking/pushed_frames.h"
+#include "web/web_content.h"
 
 #include <nlohmann/json.hpp>
 
@@ -49,6 +50,7 @@ WebSession::~WebSession() {
         world->inputPhase = nullptr;
         world->endOfFrame = nullptr;
         world->DestroyAllScenes();
+        world->SetRemote(nullptr);
         tracer->Detach();
         media::PageAudio::Instance().onError = nullptr;
         media::PageVideo::Instance().onError = nullptr;
@@ -56,6 +58,8 @@ WebSession::~WebSession() {
     screen.reset();
     undrawnPointer.reset();
     camera.reset();
+    StopWebContent(content.get());
+    content.reset();
     world.reset();
     renderer.reset();
 }
@@ -91,6 +95,7 @@ bool WebSession::Start(const std::string& bookDir, const SessionOptions& o, int 
     if (!world->Prefs().Open("prefs/" + (book->name.empty() ? "book" : book->name), prefsError))
         Report("folio: warning: " + prefsError);
     scene_data::RegisterScenes(*world, *book);
+    StartContent();
     camera = std::make_unique<app::CameraFeed>(
         *world, std::make_unique<tracking::PushedFrameSource>(tracking::PageCamera()), "",
         tracking::TrackerSettings{});
@@ -126,6 +131,18 @@ bool WebSession::Start(const std::string& bookDir, const SessionOptions& o, int 
     media::PageVideo::Instance().Sync(*world);
     media::PageAudio::Instance().AfterFrame(WorldView(*world));
     return true;
+}
+
+void WebSession::StartContent() {
+    std::function<void(const std::string&)> trace;
+    if (options.trace.remote)
+        trace = [this](const std::string& line) { tracer->Note("remote", line); };
+    auto report = [this](const std::string& line) { Report(line); };
+    content = StartWebContent(*book, *world, trace, report);
+    if (content) {
+        world->SetRemote(content.get());
+        world->pollers.push_back([this] { content->Poll(); });
+    }
 }
 
 bool WebSession::StartRendering(int width, int height) {

@@ -10,6 +10,7 @@
 #include "app/camera_feed.h"
 #include "app/tracer.h"
 #include "platform/engine/world.h"
+#include "platform/remote/remote_content.h"
 #include "render/renderer.h"
 #include "scene_data/book.h"
 #include "ui/canvas_layer.h"
@@ -49,6 +50,7 @@ public:
     void Resize(int width, int height);
 
 private:
+    void StartContent();
     bool StartRendering(int width, int height);
     void Step(std::optional<double> measuredDt);
     void SavePreferences();
@@ -61,6 +63,7 @@ private:
     std::optional<scene_data::Book> book;
     std::unique_ptr<World> world;
     std::unique_ptr<app::CameraFeed> camera;
+    std::unique_ptr<RemoteContent> content;
     std::unique_ptr<render::Renderer> renderer;
     std::unique_ptr<ui::ScreenUi> screen;
     std::unique_ptr<ui::PointerInput> undrawnPointer; // laid out on a portrait phone's screen

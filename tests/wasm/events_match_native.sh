@@ -13,10 +13,14 @@ ffmpeg -loglevel error -i "$work/tour/frame_%05d.png" -f rawvideo -pix_fmt rgba 
 
 "$folio" run "$book" --camera "$work/tour" --dt $dt --trace events --until $until \
   >"$work/native.txt" 2>/dev/null
+# The book's catalogue is not packed here: its failed look-up is reported by both runs and, as on
+# the desktop, does not fail this one; a book that does not start does (2).
+status=0
 node --no-experimental-fetch "$here/run_book.mjs" "$runtime" "$book" "$work/tour.rgba" 640x480 $dt \
-  events >"$work/wasm.txt"
+  events >"$work/wasm.txt" || status=$?
+[ $status -le 1 ] || exit $status
 
-# The tracked targets' reports; downloads are not in the browser yet.
+# The tracked targets' reports.
 pick() { grep -E 'OnTarget(Found|Lost)|ArVirtualButton' "$1" || true; }
 pick "$work/native.txt" >"$work/native.tracked"
 pick "$work/wasm.txt" >"$work/wasm.tracked"

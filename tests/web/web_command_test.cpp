@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -112,6 +113,45 @@ TEST_F(WebCommandTest, ShipsTheBooksFontAndTheFallbacksItsTextsNeed) {
     }
 }
 #endif
+
+// Installable with the cover as its icon, and every file the site needs offline listed under a
+// version that follows the files.
+TEST_F(WebCommandTest, MakesTheSiteInstallableAndListsItsFilesForOffline) {
+    const std::string png("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x00\x03\x00\x00\x00\x02"
+                          "\x08\x02\x00\x00\x00\x12\x16\xf1\x4d\x00\x00\x00\x10IDAT\x78\x9c\x63"
+                          "\x68\x70\x50\x80\x20\x06\x38\x0b\x00\x36\xd4\x05\x41\x61\x50\x19\x34"
+                          "\x00\x00\x00\x00IEND\xae\x42\x60\x82",
+                          73);
+    Write(book / "images/cover.png", png);
+    Write(book / "scenes/start.json", R"({"format": "folio-scene/1", "name": "StartScene",
+        "objects": [{"name": "Cover", "components": [
+          {"type": "ImageTarget", "image": "images/cover.png", "width": 0.2}]}]})");
+    ASSERT_EQ(Web(), 0) << err.str();
+    auto manifest = nlohmann::json::parse(Read(site / "manifest.webmanifest"));
+    EXPECT_EQ(manifest["name"], "Web page check");
+    EXPECT_EQ(manifest["start_url"], "./");
+    EXPECT_EQ(manifest["display"], "standalone");
+    EXPECT_EQ(manifest["icons"],
+              nlohmann::json::parse(R"([{"src": "book/images/cover.png", "sizes": "3x2",
+                                         "type": "image/png", "purpose": "any"}])"));
+
+    auto offline = nlohmann::json::parse(Read(site / "offline.json"));
+    auto files = offline["files"].get<std::vector<std::string>>();
+    for (auto* file : {"./", "index.html", "folio-page.js", "folio-fetch.js", "folio-sw.js",
+                       "folio-web.js", "folio-web.wasm", "manifest.webmanifest", "book/files.json",
+                       "book/book.json", "book/images/cover.png", "fonts/files.json"})
+        EXPECT_NE(std::find(files.begin(), files.end(), file), files.end()) << file;
+    for (auto* file : {".folio-web", "offline.json"})
+        EXPECT_EQ(std::find(files.begin(), files.end(), file), files.end()) << file;
+
+    // Again over its own output: the same files keep their version, a changed one gives another.
+    auto version = offline["version"];
+    ASSERT_EQ(Web(), 0) << err.str();
+    EXPECT_EQ(nlohmann::json::parse(Read(site / "offline.json"))["version"], version);
+    Write(book / "images/cover.png", png + " ");
+    ASSERT_EQ(Web(), 0) << err.str();
+    EXPECT_NE(nlohmann::json::parse(Read(site / "offline.json"))["version"], version);
+}
 
 TEST_F(WebCommandTest, RefusesWithoutTouchingWhatIsThere) {
     struct Case {

@@ -329,6 +329,7 @@
       await LoadBook(module);
       if (window.FolioAudio) await window.FolioAudio.DecodeBook(module, "/book");
       if (window.FolioVideo) window.FolioVideo.Attach(module);
+      if (window.folioFetch) await window.folioFetch.OpenCache(module);
       folio = module;
     } catch (error) {
       Fail("load-failed", TEXT.loadFailed, error);
@@ -372,4 +373,5 @@
     if (page.state === "loading" || page.state === "running") Fail("load-failed", TEXT.loadFailed, event.error || event.message);
   });
   Prepare();
+  if (window.folioFetch) window.folioFetch.RegisterOffline();
 })();
