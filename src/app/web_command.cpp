@@ -3,6 +3,7 @@
 #include "app/web_command.h"
 
 #include "app/commands.h"
+#include "app/web_icon.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -40,6 +41,7 @@ constexpr const char* kWebHelp =
 
 // Written first into every output, so that a later run knows the folder as its own.
 constexpr const char* kMarker = ".folio-web";
+constexpr const char* kIcon = "icon.png";
 constexpr const char* kRuntimeFiles[] = {"folio-web.js", "folio-web.wasm"};
 // Present only in a threaded build of the runtime.
 constexpr const char* kOptionalRuntimeFiles[] = {"folio-web.worker.js"};
@@ -79,7 +81,7 @@ bool ParseWebOptions(const std::vector<std::string>& args, WebOptions& options,
 }
 
 std::set<std::string> OwnNames() {
-    std::set<std::string> names = {kMarker, "book", "fonts"};
+    std::set<std::string> names = {kMarker, kIcon, "book", "fonts"};
     for (auto& file : SiteFiles())
         names.insert(file.name);
     for (auto* file : kRuntimeFiles)
@@ -276,7 +278,8 @@ int WebCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     for (auto* file : kOptionalRuntimeFiles)
         ok = ok && (!fs::exists(runtime / file) || CopyOne(runtime / file, site / file, error));
     size_t count = 0;
-    ok = ok && CopyBook(options.book, site, count, error) && CopyFonts(options.book, site, error);
+    ok = ok && CopyBook(options.book, site, count, error) && CopyFonts(options.book, site, error) &&
+         WriteWebIcon(options.book, site / kIcon, error);
     if (!ok) {
         err << "folio web: " << error << "\n";
         return 1;

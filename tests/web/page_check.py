@@ -168,6 +168,11 @@ def console(driver):
     return [entry["message"] for entry in driver.get_log("browser")]
 
 
+def console_errors(driver):
+    """The console's errors so far: a normal run has none (a missing file, a script fault)."""
+    return [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
+
+
 def tap(driver, x, y):
     """A touch at CSS px (x, y), as a finger makes it."""
     for kind in ("touchStart", "touchEnd"):
@@ -245,6 +250,33 @@ def case_not_isolated(args):
                  "camera frames without isolation")
         expect(driver.execute_script("return window.crossOriginIsolated") is False,
                "isolated although served with --no-isolation")
+    finally:
+        driver.quit()
+        site.close()
+
+
+def case_page_player(args):
+    """The real runtime, served without COOP/COEP (single-threaded): a tap on the page player's
+    next button turns the page, through the same hit test as the desktop's."""
+    site = Site(args, isolation=False)
+    driver = browser(args)
+    try:
+        start(driver, site.url + "?trace=events")
+        wait_for(driver, lambda s: s["state"] == "running" and s["framesPushed"] >= 3,
+                 "the book to run", seconds=60)
+        expect(driver.execute_script("return window.crossOriginIsolated") is False,
+               "isolated although served with --no-isolation")
+        next_animation_frames(driver)
+        # The Next button's middle: 130 px left of the right edge and 160 px up of a canvas laid
+        # out at 1080 px wide.
+        tap(driver, WIDTH - 130 * WIDTH / 1080, HEIGHT - 160 * WIDTH / 1080)
+        turned = "/UI/Player PagePlayer.OnIndexPageEvent 1"
+        state = wait_for(driver, lambda s: any(turned in e for e in s["events"]), "the page turn")
+        clicks = [e for e in state["events"] if "Button.onClick" in e]
+        expect(len(clicks) == 1 and "/UI/Next " in clicks[0], "clicks: %s" % clicks)
+        expect(not state["reports"], "runtime reports: %s" % state["reports"])
+        errors = console_errors(driver)
+        expect(not errors, "console errors:\n" + "\n".join(errors))
     finally:
         driver.quit()
         site.close()
@@ -365,7 +397,7 @@ def run_web_demo(args, site, dt):
             if frame == DEMO_TAP[0]:
                 tap(driver, *DEMO_TAP[1])
         got = page_state(driver)["events"]
-        errors = [line for line in console(driver) if "SEVERE" in line]
+        errors = console_errors(driver)
     finally:
         driver.quit()
     return trace_lines(got), shots, errors
@@ -449,7 +481,8 @@ def visible_message(driver):
 
 
 CASES = {"page": case_page, "not_isolated": case_not_isolated,
-         "camera_denied": case_camera_denied, "failures": case_failures, "demo": case_demo}
+         "camera_denied": case_camera_denied, "failures": case_failures, "demo": case_demo,
+         "page_player": case_page_player}
 
 
 def main():
