@@ -17,6 +17,7 @@ import gzip
 import json
 import os
 import shutil
+import subprocess
 import sys
 import time
 
@@ -108,6 +109,18 @@ requestAnimationFrame(frame);
 UNTHROTTLED = ["--disable-gpu-vsync", "--disable-frame-rate-limit"]
 
 
+def tour_y4m(args):
+    """The tour's first frames as the y4m the fake camera plays in real time."""
+    frames = os.path.join(args.work, "frames")
+    subprocess.run([args.folio, "footage", args.footage, "--out", frames, "--frames",
+                    str(args.frames)], check=True, capture_output=True)
+    args.y4m = os.path.join(args.work, "camera.y4m")
+    subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-framerate", "30", "-i",
+                    os.path.join(frames, "frame_%05d.png"), "-pix_fmt", "yuv420p", args.y4m],
+                   check=True)
+    shutil.rmtree(frames)
+
+
 def frames_per_second(driver, expression, seconds):
     first = driver.execute_script("return " + expression)
     start = time.time()
@@ -123,13 +136,10 @@ def main():
     parser.add_argument("--frames", type=int, default=150)
     parser.add_argument("--seconds", type=float, default=5)
     args = parser.parse_args()
-    args.psnr = None
-    args.fps = 30
     print("load average: %.2f %.2f %.2f" % os.getloadavg())
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
-    if args.footage.endswith(".json"):
-        page_check.prepare_footage(args)
+    tour_y4m(args)
 
     size = sum(len(gzip.compress(open(os.path.join(args.runtime, name), "rb").read(), 9))
                for name in ("folio-web.wasm", "folio-web.js"))
