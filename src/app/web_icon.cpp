@@ -26,8 +26,8 @@ std::string FirstTargetImage(const Json& objects) {
         if (!o.is_object())
             continue;
         for (const Json& c : o.value("components", Json::array()))
-            if (c.is_object() && c.value("type", "") == "ImageTarget" && c.contains("image") &&
-                c["image"].is_string())
+            if (c.is_object() && c.contains("type") && c["type"] == "ImageTarget" &&
+                c.contains("image") && c["image"].is_string())
                 return c["image"].get<std::string>();
         std::string inChild = FirstTargetImage(o.value("children", Json::array()));
         if (!inChild.empty())
