@@ -90,7 +90,10 @@ bool WebSession::Start(const std::string& bookDir, const SessionOptions& o, int 
     camera = std::make_unique<app::CameraFeed>(
         *world, std::make_unique<tracking::PushedFrameSource>(tracking::PageCamera()), "",
         Tracking());
-    camera->onPicture = [this](const tracking::Frame& f) { background.Show(f); };
+    // The tracker is given the picture in gray; the background takes the page's colours.
+    camera->onPicture = [this](const tracking::Frame& f) {
+        background.ShowRgba(tracking::PageCamera().Rgba(), f.width, f.height);
+    };
     if (width > 0 && height > 0) {
         if (!StartRendering(width, height))
             return false;
