@@ -3,11 +3,13 @@
 //   tracker_speed covers DIR COUNT                          COUNT foreign covers, DIR/others.txt
 //   tracker_speed recognize FRAMES TARGETS.txt FIRST COUNT  a full search in each frame
 //   tracker_speed track FRAMES TARGETS.txt COUNT            the tracked frame over the footage
+//   tracker_speed gray|gray3 FRAMES COUNT                   the camera picture's conversions
 // FRAMES: frame_%05d.png files; TARGETS.txt: one `name width image` line per target. Prints one
 // JSON line: median and mean milliseconds, how many frames found a target, and a checksum of the
 // decoded frames (both hosts must show the same).
 #include "footage/procedural_image.h"
 #include "tracking/cv_image.h"
+#include "tracking/rgba_to_gray.h"
 #include "tracking/tracker.h"
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <numeric>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
 
@@ -143,6 +146,56 @@ bool Track(const std::string& frames, const std::string& list, int count, Timing
     return true;
 }
 
+// A camera picture as the page hands it over, RGBA.
+bool LoadRgba(const std::string& frames, cv::Mat& rgba) {
+    Frame frame;
+    if (!LoadFrame(frames, 0, frame)) {
+        return false;
+    }
+    cv::cvtColor(AsMat(frame.View()), rgba,
+                 frame.channels == 4 ? cv::COLOR_BGRA2RGBA : cv::COLOR_BGR2RGBA);
+    return true;
+}
+
+// The picture's way from the page to the tracker and the background, each frame: in one pass
+// to gray and a copy of the colours, or as three passes (a swizzle to BGRA, cvtColor to gray, a
+// swizzle back to RGBA).
+bool Conversion(const std::string& frames, bool onePass, int count, Timings& out) {
+    cv::Mat rgba;
+    if (!LoadRgba(frames, rgba)) {
+        return false;
+    }
+    const std::size_t pixels = rgba.total();
+    std::vector<std::uint8_t> bgra(pixels * 4), background(pixels * 4);
+    cv::Mat gray(rgba.size(), CV_8UC1);
+    for (int n = 0; n < count; ++n) {
+        const Clock::time_point start = Clock::now();
+        const std::uint8_t* in = rgba.data;
+        if (onePass) {
+            RgbaToGray(in, pixels, gray.data);
+            std::copy(in, in + pixels * 4, background.data());
+        } else {
+            for (std::size_t i = 0; i < pixels * 4; i += 4) {
+                bgra[i] = in[i + 2];
+                bgra[i + 1] = in[i + 1];
+                bgra[i + 2] = in[i];
+                bgra[i + 3] = in[i + 3];
+            }
+            cv::cvtColor(cv::Mat(rgba.size(), CV_8UC4, bgra.data()), gray, cv::COLOR_BGRA2GRAY);
+            for (std::size_t i = 0; i < pixels * 4; i += 4) {
+                background[i] = bgra[i + 2];
+                background[i + 1] = bgra[i + 1];
+                background[i + 2] = bgra[i];
+                background[i + 3] = 255;
+            }
+        }
+        out.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        out.checksum += gray.data[n % pixels] + background[n % pixels];
+    }
+    out.found = count;
+    return true;
+}
+
 } // namespace
 } // namespace folio::tracking
 
@@ -156,13 +209,16 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "covers") {
         return DrawCovers(args[1], std::stoi(args[2])) ? 0 : 1;
     }
-    if (args.size() == 5 && args[0] == "recognize") {
+    if (args.size() == 3 && (args[0] == "gray" || args[0] == "gray3")) {
+        ok = Conversion(args[1], args[0] == "gray", std::stoi(args[2]), timings);
+    } else if (args.size() == 5 && args[0] == "recognize") {
         ok = Recognize(args[1], args[2], std::stoi(args[3]), std::stoi(args[4]), timings);
     } else if (args.size() == 4 && args[0] == "track") {
         ok = Track(args[1], args[2], std::stoi(args[3]), timings);
     } else {
-        std::fprintf(stderr, "usage: tracker_speed covers DIR COUNT | recognize FRAMES TARGETS "
-                             "FIRST COUNT | track FRAMES TARGETS COUNT\n");
+        std::fprintf(stderr,
+                     "usage: tracker_speed covers DIR COUNT | recognize FRAMES TARGETS "
+                     "FIRST COUNT | track FRAMES TARGETS COUNT | gray|gray3 FRAMES COUNT\n");
         return 2;
     }
     if (!ok || timings.ms.empty()) {

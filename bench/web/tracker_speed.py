@@ -5,7 +5,9 @@ tracker_speed.py --native build/release --web build/web [--rounds 5] [--work DIR
 
 Both hosts run bench/web/tracker_speed.cpp on the demo tour's first frames, rendered once as
 PNG files: one full recognition among 50 targets (the lighthouse cover and 49 others, no time
-budget, from nothing each frame) and the tracked frame with the demo's five targets. Rounds
+budget, from nothing each frame) and the tracked frame with the demo's five targets; then the
+camera picture's conversion to the tracker's gray and the background's colours, in one pass
+(the runtime's) and in three (swizzle, cvtColor, swizzle back), on each host. Rounds
 alternate which host goes first; the figures are medians over rounds of each run's per-frame
 median (and mean: the tracked frame is bimodal, a search every other frame). The machine is
 shared: the load average is printed before and after, and only ratios from one run count.
@@ -75,6 +77,9 @@ def main():
                                  str(RECOGNIZE_FIRST), str(RECOGNIZE_COUNT)],
         "tracked frame": ["track", frames, os.path.join(args.work, "demo.txt"),
                           str(args.frames)],
+        # Not a host comparison: the browser's camera picture before and after its one pass.
+        "gray, one pass": ["gray", frames, "200"],
+        "gray, three passes": ["gray3", frames, "200"],
     }
     results = {name: {"native": [], "wasm": []} for name in cases}
     for repeat in range(args.rounds):
