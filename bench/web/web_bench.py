@@ -6,8 +6,8 @@ web_bench.py --folio FOLIO --runtime DIR --book books/demo --footage tour_camera
 Prints the load average first: the machine is shared, so the figures that count are the ratios
 to the baseline measured in the same run.
 - frame: frames per second of the book's page, unthrottled (no vsync, no frame-rate limit), and
-  of a bare WebGL2 page drawing as many textured triangles with as many textures, counted from
-  the book page's own draw calls; the ratio of their frame times.
+  of a bare WebGL2 page replaying one recorded frame of it (canvas size, context attributes,
+  uploads, and each draw's triangles, blending and texture size); the ratio of their frame times.
 - load: page load to the first camera frame handed to the runtime, and to the cover found.
 - size: folio-web.wasm + folio-web.js, gzip -9.
 - memory: the runtime's wasm memory and the page's JS heap, with the demo book running.
@@ -17,87 +17,152 @@ import gzip
 import json
 import os
 import shutil
+import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "web"))
 import page_check  # noqa: E402
 
-# Counts the triangles and textures of the book's frames, drawn on the page's canvas.
+# Counts the book's draws on the page's canvas, and on demand records one frame's work as the
+# bare page replays it: each draw's triangles, blending and bound texture's size, each texture
+# upload's size, the canvas's size and its context's attributes.
 COUNT_DRAWS = """
 (() => {
-  const stats = window.folioDrawStats = {frames: 0, triangles: 0, draws: 0, textures: new Set()};
+  const stats = window.folioDrawStats = {frames: 0, triangles: 0, draws: 0, textures: new Set(),
+                                         recordNext: false, recording: null, recorded: null};
   const proto = WebGL2RenderingContext.prototype;
+  const sizes = new WeakMap();
+  let bound = null, blend = false;
+  const ours = (gl) => gl.canvas.id === 'folio-canvas';
   for (const name of ['drawArrays', 'drawElements']) {
     const draw = proto[name];
     proto[name] = function (mode, a, b, c) {
-      if (this.canvas.id === 'folio-canvas') {
+      if (ours(this)) {
+        const count = name === 'drawArrays' ? b : a;
         stats.draws++;
-        stats.triangles += Math.floor((name === 'drawArrays' ? b : a) / 3);
+        stats.triangles += Math.floor(count / 3);
+        if (stats.recording) {
+          stats.recording.draws.push({vertices: count, blend,
+                                      texture: (bound && sizes.get(bound)) || [1, 1]});
+        }
       }
       return draw.apply(this, arguments);
     };
   }
   const bind = proto.bindTexture;
   proto.bindTexture = function (target, texture) {
-    if (this.canvas.id === 'folio-canvas' && texture) stats.textures.add(texture);
+    if (ours(this) && target === this.TEXTURE_2D) {
+      bound = texture;
+      if (texture) stats.textures.add(texture);
+    }
     return bind.apply(this, arguments);
   };
+  const toggle = (name, on) => {
+    const call = proto[name];
+    proto[name] = function (cap) {
+      if (ours(this) && cap === this.BLEND) blend = on;
+      return call.apply(this, arguments);
+    };
+  };
+  toggle('enable', true);
+  toggle('disable', false);
+  // texImage2D(target, level, format, w, h, ...) or (target, level, format, format, type, source);
+  // texSubImage2D(target, level, x, y, w, h, ...) or (target, level, x, y, format, type, source).
+  const upload = (name, sizeAt, sourceAt) => {
+    const call = proto[name];
+    proto[name] = function () {
+      if (ours(this) && arguments[1] === 0) {
+        const source = arguments.length === sourceAt + 1 ? arguments[sourceAt] : null;
+        const size = source ? [source.width, source.height]
+                            : [arguments[sizeAt], arguments[sizeAt + 1]];
+        if (name !== 'texSubImage2D') sizes.set(bound, size);
+        if (stats.recording) stats.recording.uploads.push(size);
+      }
+      return call.apply(this, arguments);
+    };
+  };
+  upload('texImage2D', 3, 5);
+  upload('texSubImage2D', 4, 6);
+  const storage = proto.texStorage2D;
+  proto.texStorage2D = function (target, levels, format, w, h) {
+    if (ours(this)) sizes.set(bound, [w, h]);
+    return storage.apply(this, arguments);
+  };
   const frame = window.requestAnimationFrame;
-  window.requestAnimationFrame = (callback) => frame((t) => { stats.frames++; callback(t); });
+  window.requestAnimationFrame = (callback) => frame((t) => {
+    stats.frames++;
+    if (stats.recording) {
+      stats.recorded = stats.recording;
+      stats.recording = null;
+    }
+    if (stats.recordNext) {
+      stats.recordNext = false;
+      const canvas = document.getElementById('folio-canvas');
+      const gl = canvas.getContext('webgl2');
+      stats.recording = {width: canvas.width, height: canvas.height, draws: [], uploads: [],
+                         attributes: gl ? gl.getContextAttributes() : {}};
+    }
+    callback(t);
+  });
 })();
 """
 
-# A page that draws `triangles` textured triangles in `draws` calls over `textures` textures,
-# every animation frame, on a canvas the size of the book's, behind them a camera-sized picture
-# uploaded each frame.
+# A page replaying one recorded frame of the book every animation frame: the same canvas size
+# and context attributes, the same uploads, and per draw the same number of triangles with the
+# same blending over a texture of the same size. Two-triangle draws (the camera picture, UI
+# panels) cover the whole canvas, the others are small triangles in the middle, as a model's.
 BARE_PAGE = """<!doctype html><meta name="viewport" content="width=device-width">
 <style>html,body{margin:0;height:100%%;overflow:hidden}canvas{width:100vw;height:100vh;display:block}</style>
 <canvas id="c"></canvas><script>
+const work = %s;
 const c = document.getElementById('c');
-c.width = Math.round(c.clientWidth * devicePixelRatio); c.height = Math.round(c.clientHeight * devicePixelRatio);
-const gl = c.getContext('webgl2', {antialias: false});
-const triangles = %d, draws = %d, textureCount = %d;
+c.width = work.width; c.height = work.height;
+const gl = c.getContext('webgl2', work.attributes);
 const vs = `#version 300 es
 in vec2 p; out vec2 uv; void main() { uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }`;
 const fs = `#version 300 es
-precision mediump float; in vec2 uv; uniform sampler2D t; out vec4 o; void main() { o = texture(t, uv); }`;
+precision mediump float; in vec2 uv; uniform sampler2D t; out vec4 o;
+void main() { o = texture(t, uv) * vec4(1.0, 1.0, 1.0, 0.8); }`;
 function shader(type, text) { const s = gl.createShader(type); gl.shaderSource(s, text); gl.compileShader(s); return s; }
 const program = gl.createProgram();
 gl.attachShader(program, shader(gl.VERTEX_SHADER, vs)); gl.attachShader(program, shader(gl.FRAGMENT_SHADER, fs));
 gl.linkProgram(program); gl.useProgram(program);
-// First a full-screen quad, as the camera picture is drawn behind the book; then small
-// triangles in the middle, as a model's are.
-const points = new Float32Array((triangles + 2) * 6);
+gl.blendFuncSeparate(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA, gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
+const most = Math.max(6, ...work.draws.map((d) => d.vertices));
+const points = new Float32Array((most + 6) * 2);
 points.set([-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1]);
-for (let i = 2; i < triangles + 2; i++) {
+for (let i = 0; i < most / 3; i++) {
   const x = Math.sin(i * 12.9898) * 0.5, y = Math.sin(i * 78.233) * 0.5;
-  points.set([x, y, x + 0.06, y, x, y + 0.06], i * 6);
+  points.set([x, y, x + 0.06, y, x, y + 0.06], 12 + i * 6);
 }
 const buffer = gl.createBuffer(); gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
 gl.bufferData(gl.ARRAY_BUFFER, points, gl.STATIC_DRAW);
 gl.enableVertexAttribArray(0); gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
-const textures = [];
-const texels = new Uint8Array(256 * 256 * 4).map((_, i) => (i * 37) & 255);
-for (let i = 0; i < Math.max(1, textureCount); i++) {
-  const t = gl.createTexture(); gl.bindTexture(gl.TEXTURE_2D, t);
-  gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 256, 256, 0, gl.RGBA, gl.UNSIGNED_BYTE, texels);
-  gl.generateMipmap(gl.TEXTURE_2D); textures.push(t);
+const textures = new Map(), pixels = new Map();
+function textureOf(size) {
+  const key = size.join('x');
+  if (!textures.has(key)) {
+    const t = gl.createTexture(); gl.bindTexture(gl.TEXTURE_2D, t);
+    const texels = new Uint8Array(size[0] * size[1] * 4).map((_, i) => (i * 37) & 255);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, size[0], size[1], 0, gl.RGBA, gl.UNSIGNED_BYTE, texels);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+    textures.set(key, t); pixels.set(key, texels);
+  }
+  return textures.get(key);
 }
-const camera = gl.createTexture(); gl.bindTexture(gl.TEXTURE_2D, camera);
-gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
-const picture = new Uint8Array(640 * 480 * 4).map((_, i) => (i * 13) & 255);
-gl.enable(gl.DEPTH_TEST);
-const perDraw = Math.max(1, Math.floor(triangles / Math.max(1, draws)));
 window.bareFrames = 0;
 function frame() {
-  gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
-  gl.bindTexture(gl.TEXTURE_2D, camera);
-  gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 640, 480, 0, gl.RGBA, gl.UNSIGNED_BYTE, picture);
-  gl.drawArrays(gl.TRIANGLES, 0, 6);
-  for (let d = 0, first = 0; d < draws && first < triangles; d++, first += perDraw) {
-    gl.bindTexture(gl.TEXTURE_2D, textures[d %% textures.length]);
-    gl.drawArrays(gl.TRIANGLES, (first + 2) * 3, Math.min(perDraw, triangles - first) * 3);
+  gl.clear(gl.COLOR_BUFFER_BIT);
+  for (const size of work.uploads) {
+    gl.bindTexture(gl.TEXTURE_2D, textureOf(size));
+    gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, size[0], size[1], gl.RGBA, gl.UNSIGNED_BYTE,
+                     pixels.get(size.join('x')));
+  }
+  for (const d of work.draws) {
+    if (d.blend) gl.enable(gl.BLEND); else gl.disable(gl.BLEND);
+    gl.bindTexture(gl.TEXTURE_2D, textureOf(d.texture));
+    gl.drawArrays(gl.TRIANGLES, d.vertices <= 6 ? 0 : 6, d.vertices);
   }
   window.bareFrames++;
   requestAnimationFrame(frame);
@@ -106,6 +171,18 @@ requestAnimationFrame(frame);
 </script>"""
 
 UNTHROTTLED = ["--disable-gpu-vsync", "--disable-frame-rate-limit"]
+
+
+def tour_y4m(args):
+    """The tour's first frames as the y4m the fake camera plays in real time."""
+    frames = os.path.join(args.work, "frames")
+    subprocess.run([args.folio, "footage", args.footage, "--out", frames, "--frames",
+                    str(args.frames)], check=True, capture_output=True)
+    args.y4m = os.path.join(args.work, "camera.y4m")
+    subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-framerate", "30", "-i",
+                    os.path.join(frames, "frame_%05d.png"), "-pix_fmt", "yuv420p", args.y4m],
+                   check=True)
+    shutil.rmtree(frames)
 
 
 def frames_per_second(driver, expression, seconds):
@@ -123,13 +200,10 @@ def main():
     parser.add_argument("--frames", type=int, default=150)
     parser.add_argument("--seconds", type=float, default=5)
     args = parser.parse_args()
-    args.psnr = None
-    args.fps = 30
     print("load average: %.2f %.2f %.2f" % os.getloadavg())
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
-    if args.footage.endswith(".json"):
-        page_check.prepare_footage(args)
+    tour_y4m(args)
 
     size = sum(len(gzip.compress(open(os.path.join(args.runtime, name), "rb").read(), 9))
                for name in ("folio-web.wasm", "folio-web.js"))
@@ -153,6 +227,11 @@ def main():
         frames = max(1, stats[0])
         triangles, draws = stats[1] // frames, max(1, stats[2] // frames)
         textures = stats[3]
+        driver.execute_script("folioDrawStats.recordNext = true")
+        work = None
+        while not work:
+            time.sleep(0.2)
+            work = driver.execute_script("return folioDrawStats.recorded")
         driver.execute_cdp_cmd("Performance.enable", {})
         metrics = {m["name"]: m["value"] for m in
                    driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]}
@@ -163,7 +242,7 @@ def main():
         driver.quit()
 
     with open(os.path.join(site.dir, "bare.html"), "w") as out:
-        out.write(BARE_PAGE % (triangles, draws, textures))
+        out.write(BARE_PAGE % json.dumps(work))
     driver = page_check.browser(args, extra_flags=UNTHROTTLED)
     try:
         driver.get(site.url + "bare.html")
@@ -175,6 +254,9 @@ def main():
     print("frame: book page %.1f fps (%d triangles, %d draws, %d textures a frame), bare WebGL2 "
           "page %.1f fps; frame time ratio %.2f"
           % (book_fps, triangles, draws, textures, bare_fps, bare_fps / max(book_fps, 1e-9)))
+    print("the frame replayed: %dx%d, %s, uploads %s, draws %s"
+          % (work["width"], work["height"], json.dumps(work["attributes"]), work["uploads"],
+             [(d["vertices"] // 3, d["texture"], d["blend"]) for d in work["draws"]]))
     print(json.dumps({"sizeGzipBytes": size, "firstFrameMs": state["firstFrameMs"],
                       "coverFoundMs": found_ms, "wasmBytes": memory,
                       "frameTimeRatio": bare_fps / max(book_fps, 1e-9)}))

@@ -34,6 +34,15 @@ void CameraBackground::Show(const tracking::Frame& frame) {
     Compose();
 }
 
+void CameraBackground::ShowRgba(const uint8_t* rgba, int width, int height) {
+    if (!renderer || !rgba || width <= 0 || height <= 0)
+        return;
+    source.assign(rgba, rgba + size_t(width) * size_t(height) * 4);
+    sourceWidth = width;
+    sourceHeight = height;
+    Compose();
+}
+
 void CameraBackground::Reshow() {
     if (renderer && sourceWidth > 0)
         Compose();

@@ -18,6 +18,8 @@ public:
     // is shown whole, with bars where its shape differs from the frame's.
     bool fit = false;
     void Show(const tracking::Frame& frame);
+    // A picture already in the renderer's order (the page's camera): copied, not converted.
+    void ShowRgba(const std::uint8_t* rgba, int width, int height);
     // The last picture again, for a new renderer or a changed `fit`.
     void Reshow();
 

@@ -4,6 +4,7 @@
 
 #include "app/commands.h"
 #include "app/web_offline.h"
+#include "app/web_icon.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -43,6 +44,7 @@ constexpr const char* kWebHelp =
 
 // Written first into every output, so that a later run knows the folder as its own.
 constexpr const char* kMarker = ".folio-web";
+constexpr const char* kIcon = "icon.png";
 constexpr const char* kRuntimeFiles[] = {"folio-web.js", "folio-web.wasm"};
 // Present only in a threaded build of the runtime.
 constexpr const char* kOptionalRuntimeFiles[] = {"folio-web.worker.js"};
@@ -82,7 +84,7 @@ bool ParseWebOptions(const std::vector<std::string>& args, WebOptions& options,
 }
 
 std::set<std::string> OwnNames() {
-    std::set<std::string> names = {kMarker, "book", "fonts"};
+    std::set<std::string> names = {kMarker, kIcon, "book", "fonts"};
     for (auto& file : SiteFiles())
         names.insert(file.name);
     for (auto* file : kRuntimeFiles)
@@ -281,7 +283,9 @@ int WebCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     for (auto* file : kOptionalRuntimeFiles)
         ok = ok && (!fs::exists(runtime / file) || CopyOne(runtime / file, site / file, error));
     size_t count = 0;
-    ok = ok && CopyBook(options.book, site, count, error) && CopyFonts(options.book, site, error);
+    ok = ok && CopyBook(options.book, site, count, error) && CopyFonts(options.book, site, error) &&
+         WriteWebIcon(options.book, site / kIcon, error);
+    // Last: the offline list names every file of the site, the icon too.
     ok = ok && WriteOfflineFiles(options.book, site, error);
     if (!ok) {
         err << "folio web: " << error << "\n";

@@ -66,6 +66,12 @@ json Manifest(const fs::path& book, const fs::path& site, const std::string& nam
                      {"background_color", "#101418"},
                      {"theme_color", "#101418"},
                      {"icons", json::array()}};
+    // The square icon `folio web` draws from the cover is what a home screen wants.
+    if (fs::is_regular_file(site / "icon.png"))
+        manifest["icons"].push_back({{"src", "icon.png"},
+                                     {"sizes", PngSizes(site / "icon.png")},
+                                     {"type", "image/png"},
+                                     {"purpose", "any"}});
     std::string cover = BookCoverImage(book);
     if (!cover.empty() && fs::is_regular_file(site / "book" / cover)) {
         bool png = fs::path(cover).extension() == ".png";

@@ -1,5 +1,7 @@
 #include "tracking/pushed_frames.h"
 
+#include "tracking/rgba_to_gray.h"
+
 #include <cstddef>
 
 namespace folio::tracking {
@@ -30,16 +32,9 @@ bool PushedFrames::Take(Frame& frame, double& time) {
     pending = false;
     frame.width = width;
     frame.height = height;
-    frame.channels = 4;
-    frame.pixels.resize(rgba.size());
-    const std::uint8_t* in = rgba.data();
-    std::uint8_t* out = frame.pixels.data();
-    for (std::size_t i = 0; i < rgba.size(); i += 4) {
-        out[i] = in[i + 2];
-        out[i + 1] = in[i + 1];
-        out[i + 2] = in[i];
-        out[i + 3] = in[i + 3];
-    }
+    frame.channels = 1;
+    frame.pixels.resize(rgba.size() / 4);
+    RgbaToGray(rgba.data(), frame.pixels.size(), frame.pixels.data());
     time = committedTime;
     return true;
 }

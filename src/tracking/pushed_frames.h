@@ -20,8 +20,10 @@ public:
     // buffer's.
     bool Commit(int width, int height, double time);
     bool HasPicture() const { return pending; }
-    // The newest committed picture as BGRA (the tracker's and the background's order).
+    // The newest committed picture in gray, what the tracker reads; its colours stay in Rgba()
+    // until the host writes the buffer again.
     bool Take(Frame& frame, double& time);
+    const std::uint8_t* Rgba() const { return rgba.data(); }
 
 private:
     std::vector<std::uint8_t> rgba;

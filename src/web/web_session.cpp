@@ -98,8 +98,11 @@ bool WebSession::Start(const std::string& bookDir, const SessionOptions& o, int 
     StartContent();
     camera = std::make_unique<app::CameraFeed>(
         *world, std::make_unique<tracking::PushedFrameSource>(tracking::PageCamera()), "",
-        tracking::TrackerSettings{});
-    camera->onPicture = [this](const tracking::Frame& f) { background.Show(f); };
+        Tracking());
+    // The tracker is given the picture in gray; the background takes the page's colours.
+    camera->onPicture = [this](const tracking::Frame& f) {
+        background.ShowRgba(tracking::PageCamera().Rgba(), f.width, f.height);
+    };
     if (width > 0 && height > 0) {
         if (!StartRendering(width, height))
             return false;
@@ -181,17 +184,32 @@ void WebSession::Step(std::optional<double> measuredDt) {
         stopped = true;
 }
 
-void WebSession::CameraFrame() {
+tracking::TrackerSettings WebSession::Tracking() const {
+    tracking::TrackerSettings settings;
+    // A fixed frame time is a run that repeats: no search cut short by a busy machine.
     if (options.fixedDt > 0)
-        Step(std::nullopt);
+        settings.detectBudgetMs = 0;
+    return settings;
+}
+
+void WebSession::CameraFrame() {
+    if (options.fixedDt <= 0 || stopped || !world)
+        return;
+    // The first picture is the one at book time 0, tracked before the first frame as
+    // `folio run --camera` tracks a file's first picture; each later one is a frame.
+    if (!firstPictureTaken) {
+        firstPictureTaken = true;
+        camera->InputPhase();
+        return;
+    }
+    Step(std::nullopt);
 }
 
 void WebSession::CameraUnavailable(const std::string& reason) {
     if (!world)
         return;
     // A source that cannot be opened: the feed reports why to the book's error handlers.
-    camera =
-        std::make_unique<app::CameraFeed>(*world, nullptr, reason, tracking::TrackerSettings{});
+    camera = std::make_unique<app::CameraFeed>(*world, nullptr, reason, Tracking());
 }
 
 void WebSession::AnimationFrame(double now) {

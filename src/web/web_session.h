@@ -52,6 +52,7 @@ public:
 private:
     void StartContent();
     bool StartRendering(int width, int height);
+    tracking::TrackerSettings Tracking() const;
     void Step(std::optional<double> measuredDt);
     void SavePreferences();
     void Report(const std::string& line);
@@ -70,6 +71,7 @@ private:
     app::CameraBackground background;
     std::optional<double> lastAnimationFrame;
     bool pointerDown = false;
+    bool firstPictureTaken = false;
     bool stopped = false;
     bool prefsSaveFailed = false;
 };

@@ -21,7 +21,7 @@ TEST(PushedFramesTest, TheBufferStaysWhileTheSizeDoes) {
     EXPECT_FALSE(frames.HasPicture());
 }
 
-TEST(PushedFramesTest, TakesTheNewestPictureOnceAsBgra) {
+TEST(PushedFramesTest, TakesTheNewestPictureOnceInGray) {
     PushedFrames frames;
     Frame frame;
     double time = -1;
@@ -38,8 +38,10 @@ TEST(PushedFramesTest, TakesTheNewestPictureOnceAsBgra) {
     EXPECT_DOUBLE_EQ(time, 0.2);
     EXPECT_EQ(frame.width, 2);
     EXPECT_EQ(frame.height, 1);
-    EXPECT_EQ(frame.channels, 4);
-    EXPECT_EQ(frame.pixels, (std::vector<std::uint8_t>{30, 20, 10, 255, 60, 50, 40, 128}));
+    EXPECT_EQ(frame.channels, 1);
+    // OpenCV's weights and rounding: 18.65 and 48.65 round down, as cvtColor does.
+    EXPECT_EQ(frame.pixels, (std::vector<std::uint8_t>{18, 48}));
+    EXPECT_EQ(frames.Rgba()[4], 40) << "the colours stay for the background";
     EXPECT_FALSE(frames.Take(frame, time)) << "a picture is handed over once";
 }
 

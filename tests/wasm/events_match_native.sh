@@ -5,7 +5,7 @@
 set -euo pipefail
 folio=$1 tracking=$2 runtime=$3 book=$4 work=$5
 here=$(cd "$(dirname "$0")" && pwd)
-frames=180 dt=0.0333333333 until=6
+frames=180 dt=0.03333333333333333 until=6
 
 rm -rf "$work" && mkdir -p "$work"
 "$tracking" footage "$book/footage/tour_camera.json" --out "$work/tour" --frames $frames >/dev/null

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Drives a book's web site in headless Chromium as a phone would open it.
 
-page_check.py CASE --folio FOLIO --book BOOK --runtime DIR --work DIR [--footage FILE.y4m]
+page_check.py CASE --folio FOLIO --book BOOK --runtime DIR --work DIR [--footage PATH.json]
 
 The site is written with `folio web`, served with `folio serve` on a free port and opened in
 mobile emulation (412x915 CSS px, DPR 2.625, touch) with a fake camera. Each CASE checks one
@@ -87,8 +87,7 @@ def browser(args, camera="allow", extra_flags=(), before_load=None):
         options.add_argument(flag)
     # The fake prompt answers for the reader: yes, or with "deny" no.
     options.add_argument("--use-fake-ui-for-media-stream" + ("=deny" if camera == "deny" else ""))
-    if args.footage:
-        options.add_argument("--use-file-for-fake-video-capture=" + args.footage)
+    options.add_argument("--use-file-for-fake-video-capture=" + args.y4m)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
     for flag in extra_flags:
@@ -108,8 +107,6 @@ def browser(args, camera="allow", extra_flags=(), before_load=None):
 # view of the picture shows it clear of the UI: the screenshot then says which frame the book
 # last saw.
 STAMP_BITS, STAMP_BLOCK, STAMP_X, STAMP_Y = 8, 8, 288, 40
-# Footage frames beyond the run's, for the camera's head start.
-LEAD_FRAMES = 24
 
 
 def stamp_frame(path, index):
@@ -140,32 +137,16 @@ def read_stamp(png, footage_size):
     return index
 
 
-def trim_y4m(source, target, skip):
-    """A y4m file less its first `skip` frames."""
-    with open(source, "rb") as file:
-        header = file.readline()
-        fields = dict((f[:1], f[1:]) for f in header.split()[1:])
-        width, height = int(fields[b"W"]), int(fields[b"H"])
-        frame = len(b"FRAME\n") + width * height * 3 // 2
-        file.seek(skip * frame, os.SEEK_CUR)
-        with open(target, "wb") as out:
-            out.write(header)
-            shutil.copyfileobj(file, out)
-
-
-def prepare_footage(args):
-    """Renders args.footage (a folio-footage/1 path) to lossless PNGs, then to one y4m that both
-    the browser and the native run read; args.footage names the y4m afterwards."""
-    frames = os.path.join(args.work, "frames")
-    subprocess.run([args.folio, "footage", args.footage, "--out", frames,
-                    "--frames", str(args.frames + LEAD_FRAMES)], check=True, capture_output=True)
-    for index in range(args.frames + LEAD_FRAMES):
-        stamp_frame(os.path.join(frames, "frame_%05d.png" % index), index)
-    args.footage = os.path.join(args.work, "camera.y4m")
-    subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-framerate", str(args.fps), "-i",
-                    os.path.join(frames, "frame_%05d.png"), "-pix_fmt", "yuv420p",
-                    args.footage], check=True)
-    shutil.rmtree(frames)
+def render_footage(args, out):
+    """Renders args.footage (a folio-footage/1 path) to lossless PNGs in `out`, the frames a
+    screenshot is taken at stamped with their index."""
+    subprocess.run([args.folio, "footage", args.footage, "--out", out,
+                    "--frames", str(DEMO_FRAMES + 1)], check=True, capture_output=True)
+    for frame in DEMO_SHOTS:
+        stamp_frame(os.path.join(out, "frame_%05d.png" % frame), frame)
+    with open(args.footage) as path:
+        footage = json.load(path)
+    args.frame_size, args.fps = footage["size"], footage["fps"]
 
 
 def page_state(driver):
@@ -185,6 +166,11 @@ def wait_for(driver, condition, what, seconds=20):
 
 def console(driver):
     return [entry["message"] for entry in driver.get_log("browser")]
+
+
+def console_errors(driver):
+    """The console's errors so far: a normal run has none (a missing file, a script fault)."""
+    return [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
 
 
 def tap(driver, x, y):
@@ -269,6 +255,33 @@ def case_not_isolated(args):
         site.close()
 
 
+def case_page_player(args):
+    """The real runtime, served without COOP/COEP (single-threaded): a tap on the page player's
+    next button turns the page, through the same hit test as the desktop's."""
+    site = Site(args, isolation=False)
+    driver = browser(args)
+    try:
+        start(driver, site.url + "?trace=events")
+        wait_for(driver, lambda s: s["state"] == "running" and s["framesPushed"] >= 3,
+                 "the book to run", seconds=60)
+        expect(driver.execute_script("return window.crossOriginIsolated") is False,
+               "isolated although served with --no-isolation")
+        next_animation_frames(driver)
+        # The Next button's middle: 130 px left of the right edge and 160 px up of a canvas laid
+        # out at 1080 px wide.
+        tap(driver, WIDTH - 130 * WIDTH / 1080, HEIGHT - 160 * WIDTH / 1080)
+        turned = "/UI/Player PagePlayer.OnIndexPageEvent 1"
+        state = wait_for(driver, lambda s: any(turned in e for e in s["events"]), "the page turn")
+        clicks = [e for e in state["events"] if "Button.onClick" in e]
+        expect(len(clicks) == 1 and "/UI/Next " in clicks[0], "clicks: %s" % clicks)
+        expect(not state["reports"], "runtime reports: %s" % state["reports"])
+        errors = console_errors(driver)
+        expect(not errors, "console errors:\n" + "\n".join(errors))
+    finally:
+        driver.quit()
+        site.close()
+
+
 def case_camera_denied(args):
     site = Site(args)
     driver = browser(args, camera="deny")
@@ -328,82 +341,136 @@ def case_failures(args):
             shutil.rmtree(os.path.join(args.work, "site"), ignore_errors=True)
 
 
-def trace_lines(lines, until):
-    """`TIME FRAME KIND DETAILS` trace lines up to a book time, as (time, kind and details)."""
+def trace_lines(lines):
+    """`TIME FRAME KIND DETAILS` trace lines as (frame, kind and details): with a fixed frame
+    time the frame is the book time, unrounded."""
     events = []
     for line in lines:
         found = re.match(r"^(\d+\.\d+) (\d+) (\S+) (.*)$", line.strip())
-        if found and float(found.group(1)) <= until + 1e-6:
-            events.append((float(found.group(1)), found.group(3) + " " + found.group(4)))
+        if found:
+            events.append((int(found.group(2)), found.group(3) + " " + found.group(4)))
     return events
+
+
+# The demo's tour, its first seconds: the start scene with both covers on the table, the
+# Lighthouse Keeper's cover found (its model, the load that fails offline), a press on
+# "О книге" and the about scene, the cover lost. Book frame N tracks camera frame N (the first
+# picture is book time 0); pictures are compared at these frames, and the tap, at CSS px, comes
+# after its frame.
+DEMO_FRAMES = 150
+DEMO_SHOTS = [30, 72, 120, 150]
+DEMO_TAP = (96, (350, 886))
+
+
+def next_animation_frames(driver, count=3):
+    """Returns once the page has drawn `count` more animation frames."""
+    driver.execute_async_script(
+        "const done = arguments[arguments.length - 1]; let left = arguments[0];"
+        "function Frame() { if (--left <= 0) done(); else requestAnimationFrame(Frame); }"
+        "requestAnimationFrame(Frame);", count)
+
+
+def run_web_demo(args, site, dt):
+    """The page on the stand-in camera, held at each shot's frame for its screenshot; the page's
+    trace lines."""
+    with open(os.path.join(os.path.dirname(__file__), "test_camera.js")) as source:
+        camera = (source.read().replace("WIDTH", str(args.frame_size[0]))
+                  .replace("HEIGHT", str(args.frame_size[1]))
+                  .replace("COUNT", str(DEMO_FRAMES + 1)))
+    driver = browser(args, before_load=camera)
+    shots = {}
+    try:
+        start(driver, site.url + "?fixedDt=%r&trace=events" % dt)
+        wait_for(driver, lambda s: s["state"] == "running" and s["camera"], "the book to run",
+                 seconds=60)
+        for frame in sorted(set(DEMO_SHOTS + [DEMO_TAP[0]])):
+            driver.execute_script("folioTestCamera.until = arguments[0]", frame + 1)
+            state = wait_for(driver, lambda s: s["framesPushed"] > frame or
+                             s["state"] != "running", "camera frame %d" % frame, seconds=120)
+            expect(state["state"] == "running",
+                   "page state %s: %s" % (state["state"], state["message"]))
+            next_animation_frames(driver)
+            if frame in DEMO_SHOTS:
+                shots[frame] = os.path.join(args.work, "web_%03d.png" % frame)
+                with open(shots[frame], "wb") as out:
+                    out.write(driver.get_screenshot_as_png())
+            if frame == DEMO_TAP[0]:
+                tap(driver, *DEMO_TAP[1])
+        got = page_state(driver)["events"]
+        errors = console_errors(driver)
+    finally:
+        driver.quit()
+    return trace_lines(got), shots, errors
+
+
+def run_native_demo(args, camera, dt):
+    """`folio run --camera` of the same frames, with the same tap and a screenshot at each shot."""
+    session = os.path.join(args.work, "native.session")
+    shots = {}
+    x, y = (round(v * RATIO, 3) for v in DEMO_TAP[1])
+    with open(session, "w") as out:
+        # The page's tap lands after its frame, before the next: as a script line of that
+        # frame does.
+        out.write("at %.6f pointer down %r %r\n" % (DEMO_TAP[0] * dt, x, y))
+        out.write("at %.6f pointer up %r %r\n" % (DEMO_TAP[0] * dt, x, y))
+        for frame in DEMO_SHOTS:
+            shots[frame] = os.path.join(args.work, "native_%03d.png" % frame)
+            out.write("at %.6f screenshot %s\n" % (frame * dt, shots[frame]))
+        out.write("at %.6f end\n" % (DEMO_FRAMES * dt))
+    backing = "%dx%d" % (round(WIDTH * RATIO), round(HEIGHT * RATIO))
+    native = subprocess.run(
+        [args.folio, "run", args.book, "--camera", camera, "--dt", repr(dt),
+         "--trace", "events", "--script", session, "--render", backing],
+        capture_output=True, text=True)
+    expect(native.returncode == 0, "native run failed:\n" + native.stdout + native.stderr)
+    return trace_lines(native.stdout.splitlines()), shots
 
 
 def case_demo(args):
     """The demo book on its own footage: the same events at the same book times as the native
-    `folio run --camera`, and the same picture as the native renderer once the cover is found.
+    `folio run --camera`, and the same pictures as the native renderer at the tour's key moments.
 
-    The fake camera plays the footage in real time from the moment it opens; at a few frames a
-    second the book keeps up with every frame, so the two runs see the same frames. The page's
-    first frame may be a later one than the file's first: the stamp in its last picture says
-    which."""
+    Both runs read the same lossless frames, one book frame of a fixed time per camera frame;
+    the page gets each frame only after it took the one before, so load cannot make it skip."""
+    camera = os.path.join(args.work, "camera")
+
+    def add_camera(site):
+        shutil.move(camera, os.path.join(site, "camera"))
+
+    render_footage(args, camera)
     dt = 1.0 / args.fps
-    site = Site(args)
-    driver = browser(args)
+    site = Site(args, alter=add_camera)
     try:
-        start(driver, site.url + "?fixedDt=%r&trace=events&frames=%d" % (dt, args.frames))
-        state = wait_for(driver, lambda s: s["framesPushed"] >= args.frames or
-                         s["state"] not in ("ready", "loading", "running"),
-                         "%d camera frames" % args.frames, seconds=args.frames * dt * 3 + 30)
-        expect(state["state"] == "running", "page state %s: %s" % (state["state"], state["message"]))
-        expect(state["camera"]["skipped"] == 0,
-               "the page missed %d camera frames: the machine is too busy for this check"
-               % state["camera"]["skipped"])
-        time.sleep(1)  # the last pushed frame drawn
-        web_shot = os.path.join(args.work, "web.png")
-        with open(web_shot, "wb") as out:
-            out.write(driver.get_screenshot_as_png())
-        # The last frame pushed shows its footage index: the page's first was the file's lead.
-        stamp = read_stamp(web_shot, state["camera"]["size"])
-        lead = (stamp - args.frames) % (args.frames + LEAD_FRAMES)
-        expect(lead < LEAD_FRAMES, "the camera ran %d frames ahead of the page" % lead)
-        got = trace_lines(page_state(driver)["events"], 1e9)
+        got, web_shots, errors = run_web_demo(args, site, dt)
     finally:
-        driver.quit()
         site.close()
+    wanted, native_shots = run_native_demo(args, os.path.join(site.dir, "camera"), dt)
 
-    # The native run on the same frames from the same book time: the footage less its lead.
-    trimmed = os.path.join(args.work, "seen.y4m")
-    trim_y4m(args.footage, trimmed, lead)
-    until = args.frames * dt
-    backing = "%dx%d" % (round(WIDTH * RATIO), round(HEIGHT * RATIO))
-    session = os.path.join(args.work, "shot.session")
-    native_shot = os.path.join(args.work, "native.png")
-    with open(session, "w") as out:
-        out.write("at %.6f screenshot %s\nat %.6f end\n" % (until, native_shot, until))
-    native = subprocess.run(
-        [args.folio, "run", args.book, "--camera", trimmed, "--dt", repr(dt),
-         "--trace", "events", "--script", session, "--render", backing],
-        capture_output=True, text=True)
-    expect(native.returncode == 0, "native run failed:\n" + native.stdout + native.stderr)
-    # Each run's first frame (every target's first state) and the native run's last (where it
-    # ends) are left out.
-    def seen(t):
-        return dt + 1e-6 < t < until - 1e-6
-    wanted = [(t, e) for t, e in trace_lines(native.stdout.splitlines(), until) if seen(t)]
-    got = [(t, e) for t, e in got if seen(t)]
-    expect(any("OnTargetFound" in e for _, e in wanted), "native run never found the cover")
-    listing = "\n".join("%.4f %s" % g for g in got)
-    for when, event in wanted:
-        near = [t for t, e in got if e == event and abs(t - when) <= dt + 1e-6]
+    # The first frame (every target's first state) and the native run's last (where it ends)
+    # are left out.
+    def seen(frame):
+        return 1 < frame < DEMO_FRAMES
+    wanted = [(f, e) for f, e in wanted if seen(f)]
+    got = [(f, e) for f, e in got if seen(f)]
+    for needed in ("OnTargetFound", "OnTargetLost", "Button.onClick"):
+        expect(any(needed in e for _, e in wanted), "native run has no " + needed)
+    listing = "\n".join("%.4f %s" % (f * dt, e) for f, e in got)
+    for frame, event in wanted:
+        near = [f for f, e in got if e == event and abs(f - frame) <= 1]
         expect(near, "native %.4f %s: not in the page within one frame; the page's:\n%s"
-               % (when, event, listing))
+               % (frame * dt, event, listing))
     expect(len(got) == len(wanted), "page events %d, native %d:\n%s" % (len(got), len(wanted), listing))
-    expect(read_stamp(native_shot, state["camera"]["size"]) == stamp,
-           "the native picture is of another footage frame")
-    compared = subprocess.run([args.psnr, "30", native_shot + "=" + web_shot],
-                              capture_output=True, text=True)
-    print(compared.stdout.strip())
-    expect(compared.returncode == 0, "picture differs from the native one: " + compared.stdout)
+    expect(not errors, "console errors:\n" + "\n".join(errors))
+    for frame in DEMO_SHOTS:
+        stamp = read_stamp(web_shots[frame], args.frame_size)
+        expect(stamp == frame, "frame %d: the page shows camera frame %d" % (frame, stamp))
+        expect(read_stamp(native_shots[frame], args.frame_size) == frame,
+               "frame %d: the native picture is of another camera frame" % frame)
+        compared = subprocess.run([args.psnr, "30", native_shots[frame] + "=" + web_shots[frame]],
+                                  capture_output=True, text=True)
+        print("frame %d: %s" % (frame, compared.stdout.strip()))
+        expect(compared.returncode == 0,
+               "frame %d: picture differs from the native one: %s" % (frame, compared.stdout))
 
 
 def visible_message(driver):
@@ -414,7 +481,8 @@ def visible_message(driver):
 
 
 CASES = {"page": case_page, "not_isolated": case_not_isolated,
-         "camera_denied": case_camera_denied, "failures": case_failures, "demo": case_demo}
+         "camera_denied": case_camera_denied, "failures": case_failures, "demo": case_demo,
+         "page_player": case_page_player}
 
 
 def main():
@@ -424,18 +492,13 @@ def main():
     parser.add_argument("--book", required=True)
     parser.add_argument("--runtime", required=True)
     parser.add_argument("--work", required=True)
-    parser.add_argument("--footage", help="camera footage: a .y4m file, or a folio-footage/1 path")
-    parser.add_argument("--frames", type=int, default=72, help="camera frames of a demo run")
-    parser.add_argument("--fps", type=int, default=5, help="camera frames a second of the footage")
+    parser.add_argument("--footage", help="the demo's camera path, a folio-footage/1 file")
     parser.add_argument("--psnr", help="the psnr_check tool, for the demo run")
     args = parser.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
-    if args.footage and args.footage.endswith(".json"):
-        prepare_footage(args)
-    if not args.footage:
-        args.footage = os.path.join(args.work, "camera.y4m")
-        write_y4m(args.footage, 640, 360, 30)
+    args.y4m = os.path.join(args.work, "camera.y4m")
+    write_y4m(args.y4m, 640, 360, 30)
     try:
         CASES[args.case](args)
     except Failure as failure:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <sstream>
 #include <unistd.h>
 
@@ -83,6 +84,30 @@ TEST_F(WebCommandTest, WritesThePageTheRuntimeAndTheListedBook) {
     ASSERT_EQ(Web(), 0) << err.str();
     EXPECT_FALSE(fs::exists(site / "book/stale.json"));
     EXPECT_EQ(Read(site / "book/scenes/start.json"), Read(book / "scenes/start.json"));
+}
+
+// The site's icon is the start scene's first cover, whole on a transparent square; a book with
+// no cover gets a plain one in the page's colour.
+TEST_F(WebCommandTest, DrawsTheCoverAsTheSitesIcon) {
+    ASSERT_EQ(Web(), 0) << err.str();
+    cv::Mat plain = cv::imread((site / "icon.png").string(), cv::IMREAD_UNCHANGED);
+    ASSERT_EQ(plain.size(), cv::Size(192, 192));
+    ASSERT_EQ(plain.channels(), 4);
+    EXPECT_EQ(plain.at<cv::Vec4b>(0, 0), cv::Vec4b(0x18, 0x14, 0x10, 255));
+
+    fs::create_directories(book / "images");
+    cv::imwrite((book / "images/cover.png").string(),
+                cv::Mat(50, 100, CV_8UC3, cv::Scalar(0, 0, 255))); // red, twice as wide as high
+    Write(book / "scenes/start.json", R"({"format": "folio-scene/1", "name": "StartScene",
+        "objects": [{"name": "Covers", "children": [{"name": "Cover", "components": [
+          {"type": "ImageTarget", "targetName": "cover", "image": "images/cover.png",
+           "width": 0.2}]}]}]})");
+    ASSERT_EQ(Web(), 0) << err.str();
+    cv::Mat icon = cv::imread((site / "icon.png").string(), cv::IMREAD_UNCHANGED);
+    ASSERT_EQ(icon.size(), cv::Size(192, 192));
+    EXPECT_EQ(icon.at<cv::Vec4b>(96, 96), cv::Vec4b(0, 0, 255, 255));
+    EXPECT_EQ(icon.at<cv::Vec4b>(96, 0), cv::Vec4b(0, 0, 255, 255));
+    EXPECT_EQ(icon.at<cv::Vec4b>(10, 96)[3], 0) << "the cover stretched to a square";
 }
 
 #ifdef FOLIO_HAS_UI

@@ -181,6 +181,7 @@
   }
 
   async function OpenCamera() {
+    if (window.folioTestCamera) return { test: window.folioTestCamera };
     if (!navigator.mediaDevices || !navigator.mediaDevices.getUserMedia) {
       return { reason: "absent", text: TEXT.cameraAbsent };
     }
@@ -307,6 +308,32 @@
     Next();
   }
 
+  // A stand-in camera a test sets before the page loads (window.folioTestCamera): its frames
+  // come one per animation frame, each only after the book took the one before, so that a run
+  // with a fixed frame time does not depend on how busy the machine is. It has `width`,
+  // `height` and `Next()`, a promise of the next RGBA picture, or null while it holds.
+  function PushTestFrames(source) {
+    page.camera = { reader: "test", skipped: 0, size: [source.width, source.height] };
+    let waiting = false;
+    async function Push() {
+      waiting = true;
+      const pixels = page.framesPushed < frameLimit ? await source.Next() : null;
+      if (pixels && page.state === "running") {
+        const offset = folio._folio_camera_buffer(source.width, source.height);
+        folio.HEAPU8.set(pixels, offset);
+        folio._folio_camera_frame(source.width, source.height, performance.now() / 1000);
+        if (page.framesPushed++ === 0) page.firstFrameMs = performance.now();
+        page.memoryBytes = folio.HEAPU8.length;
+      }
+      waiting = false;
+    }
+    function Frame() {
+      if (!waiting) Push();
+      requestAnimationFrame(Frame);
+    }
+    requestAnimationFrame(Frame);
+  }
+
   async function Start() {
     // Sound may start only from the reader's tap: its output is opened here, before any wait.
     const sound = window.FolioAudio ? window.FolioAudio.Open() : null;
@@ -345,7 +372,7 @@
     if (sound) window.FolioAudio.Play(folio, sound);
     // Opened once the book runs, so that its first frames are the first the book sees.
     const opened = await OpenCamera();
-    if (!opened.video) {
+    if (!opened.video && !opened.test) {
       page.camera = { unavailable: opened.reason };
       folio.ccall("folio_camera_unavailable", null, ["string"], [opened.reason]);
       startButton.hidden = true;
@@ -353,7 +380,8 @@
       return;
     }
     overlay.classList.add("folio-hidden");
-    PushFrames(opened.video);
+    if (opened.test) PushTestFrames(opened.test);
+    else PushFrames(opened.video);
   }
 
   function Prepare() {
