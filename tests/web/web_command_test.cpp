@@ -157,14 +157,16 @@ TEST_F(WebCommandTest, MakesTheSiteInstallableAndListsItsFilesForOffline) {
     EXPECT_EQ(manifest["start_url"], "./");
     EXPECT_EQ(manifest["display"], "standalone");
     EXPECT_EQ(manifest["icons"],
-              nlohmann::json::parse(R"([{"src": "book/images/cover.png", "sizes": "3x2",
+              nlohmann::json::parse(R"([{"src": "icon.png", "sizes": "192x192",
+                                         "type": "image/png", "purpose": "any"},
+                                        {"src": "book/images/cover.png", "sizes": "3x2",
                                          "type": "image/png", "purpose": "any"}])"));
 
     auto offline = nlohmann::json::parse(Read(site / "offline.json"));
     auto files = offline["files"].get<std::vector<std::string>>();
     for (auto* file : {"./", "index.html", "folio-page.js", "folio-fetch.js", "folio-sw.js",
                        "folio-web.js", "folio-web.wasm", "manifest.webmanifest", "book/files.json",
-                       "book/book.json", "book/images/cover.png", "fonts/files.json"})
+                       "book/book.json", "book/images/cover.png", "fonts/files.json", "icon.png"})
         EXPECT_NE(std::find(files.begin(), files.end(), file), files.end()) << file;
     for (auto* file : {".folio-web", "offline.json"})
         EXPECT_EQ(std::find(files.begin(), files.end(), file), files.end()) << file;
