@@ -181,6 +181,8 @@ struct Tracker::Impl {
         request.budgetMs = settings.detectBudgetMs;
         request.mostTried = settings.detectBudgetTargets;
         request.mostFound = room;
+        // Only while nothing is held: a tracked frame keeps its budget.
+        request.magnify = !anyActive;
         std::vector<Detection> found;
         detector.Search(models, now.gray, SearchMask(now.gray.size()), request, found,
                         stats.targetsSearched);
