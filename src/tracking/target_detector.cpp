@@ -1,10 +1,12 @@
 #include "tracking/target_detector.h"
 
 #include "tracking/hamming_matcher.h"
+#include "tracking/model_cache.h"
 #include "tracking/quad_check.h"
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <opencv2/calib3d.hpp>
 
 namespace folio::tracking {
@@ -121,7 +123,8 @@ bool VerifyMatches(const TargetModel& model, const FeatureSet& frame,
            PlausibleInFrame(model, found.homography, gray.size());
 }
 
-void TargetDetector::SetModels(const std::vector<TargetModel>& models) {
+void TargetDetector::SetModels(const std::vector<TargetModel>& models,
+                               const std::filesystem::path& cacheDir) {
     std::vector<const cv::Mat*> descriptors;
     for (const TargetModel& m : models) {
         descriptors.push_back(m.valid ? &m.features.descriptors : nullptr);
@@ -130,8 +133,22 @@ void TargetDetector::SetModels(const std::vector<TargetModel>& models) {
     for (const cv::Mat*& d : descriptors) {
         d = d ? d : &kNone;
     }
-    index_.Build(descriptors);
     cursor_ = 0;
+    // Sorting the buckets of a thousand targets costs more than reading every feature file.
+    const std::filesystem::path file = CachedIndexPath(cacheDir, models);
+    std::ifstream in;
+    if (!file.empty()) {
+        in.open(file, std::ios::binary);
+    }
+    if (in.is_open() && index_.Build(descriptors, in)) {
+        return;
+    }
+    if (!in.is_open()) {
+        index_.Build(descriptors);
+    }
+    if (!file.empty()) {
+        WriteCacheFile(file, [this](std::ostream& out) { index_.WriteTables(out); });
+    }
 }
 
 bool TargetDetector::ClusterWindow(const std::vector<TargetModel>& models,

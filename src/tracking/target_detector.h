@@ -12,6 +12,7 @@
 #include "tracking/target_model.h"
 #include "tracking/target_track.h"
 
+#include <filesystem>
 #include <opencv2/core.hpp>
 #include <vector>
 
@@ -49,8 +50,11 @@ public:
         bool magnify = false;
     };
 
-    // Indexes the targets' descriptors; call again whenever the targets change.
-    void SetModels(const std::vector<TargetModel>& models);
+    // Indexes the targets' descriptors; call again whenever the targets change. With a cache
+    // folder, the index's tables are read from it when it has them for these models, and
+    // written to it when not (or when they are damaged).
+    void SetModels(const std::vector<TargetModel>& models,
+                   const std::filesystem::path& cacheDir = {});
 
     // Decodes the images of the models it verifies (see DecodeModelImage).
     void Search(std::vector<TargetModel>& models, const cv::Mat& gray, const cv::Mat& mask,

@@ -290,7 +290,7 @@ bool Tracker::SetTargets(std::vector<TargetEntry> targets, std::string& error) {
             ok = false;
         }
     }
-    impl_->detector.SetModels(impl_->models);
+    impl_->detector.SetModels(impl_->models, impl_->settings.cacheDir);
     impl_->ResetStates();
     return ok;
 }

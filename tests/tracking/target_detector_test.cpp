@@ -1,10 +1,13 @@
 // The detector's search over a database, one target at a time.
 #include "footage_fixtures.h"
 #include "tracking/cv_image.h"
+#include "tracking/model_cache.h"
 #include "tracking/quad_check.h"
 #include "tracking/target_detector.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace folio::tracking::testing {
 namespace {
@@ -103,6 +106,37 @@ TEST_F(TargetDetectorTest, IneligibleAndMaskedTargetsAreNotFound) {
     const cv::Mat hidden = cv::Mat::zeros(gray_.size(), CV_8U);
     detector.Search(models_, gray_, hidden, Everything(), found, searched);
     EXPECT_TRUE(found.empty());
+}
+
+// The index over the models is kept in the cache folder: read back by the next detector, and a
+// damaged file is replaced by a sound one; the search finds the cover either way.
+TEST_F(TargetDetectorTest, KeepsItsIndexInTheCacheFolder) {
+    const std::filesystem::path cache =
+        std::filesystem::temp_directory_path() / ("folio_index_cache_" + std::to_string(getpid()));
+    std::filesystem::remove_all(cache);
+    const std::filesystem::path file = CachedIndexPath(cache, models_);
+    const auto findsTheCover = [&](TargetDetector& detector) {
+        std::vector<Detection> found;
+        int searched = 0;
+        detector.Search(models_, gray_, {}, Everything(), found, searched);
+        return found.size() == 1 && found[0].target == 1;
+    };
+    TargetDetector first;
+    first.SetModels(models_, cache);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const auto size = std::filesystem::file_size(file);
+    EXPECT_TRUE(findsTheCover(first));
+    TargetDetector second;
+    second.SetModels(models_, cache);
+    EXPECT_TRUE(findsTheCover(second));
+    std::filesystem::resize_file(file, size / 2);
+    TargetDetector third;
+    third.SetModels(models_, cache);
+    EXPECT_TRUE(findsTheCover(third));
+    EXPECT_EQ(std::filesystem::file_size(file), size) << "the damaged file is written again";
+    std::vector<TargetModel> fewer(models_.begin(), models_.end() - 1);
+    EXPECT_NE(CachedIndexPath(cache, fewer), file);
+    std::filesystem::remove_all(cache);
 }
 
 // A cover an eighth of the frame wide, off in one quarter: too few features at the frame's own
