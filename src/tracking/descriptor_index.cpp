@@ -19,8 +19,8 @@ constexpr int kMinKeyBits = 12;
 constexpr std::uint32_t kCrowdedBucket = 64;
 constexpr float kRatio = 0.8f;
 constexpr int kFar = 1 << 20;
-// Bump when the keys, the sampling or the bucket order change.
 constexpr char kTablesMagic[8] = {'F', 'O', 'L', 'I', 'O', 'T', 'X', '\n'};
+// Bump when the keys, the sampling or the bucket order change.
 constexpr std::uint32_t kTablesVersion = 1;
 
 [[gnu::always_inline]] inline int Hamming(const std::uint8_t* a, const std::uint8_t* b) {

@@ -292,13 +292,13 @@ void TargetDetector::Search(std::vector<TargetModel>& models, const cv::Mat& gra
     if (request.magnify && found.empty() &&
         (request.budgetMs <= 0 || MsSince(start) + extractMs <= request.budgetMs) &&
         ClusterWindow(models, request.eligible, gray.size(), window)) {
-        extractor_.ExtractMagnified(gray, mask, window, kMagnify, fine_);
+        extractor_.ExtractMagnified(gray, mask, window, kMagnify, magnified_);
         // Its own allowance and its own record of tried targets: those tried at the frame's
         // scale may be the very ones.
         triedMagnified_.assign(n, false);
         std::swap(tried_, triedMagnified_);
         allowance = request.mostTried > 0 ? searched + kMagnifiedTargets : 0;
-        tryRanked(fine_);
+        tryRanked(magnified_);
         allowance = request.mostTried;
         std::swap(tried_, triedMagnified_);
         for (std::size_t i = 0; i < n; ++i) {

@@ -68,7 +68,7 @@ private:
 
     FrameFeatureExtractor extractor_;
     FeatureSet frame_;
-    FeatureSet fine_;
+    FeatureSet magnified_;
     std::vector<int> sample_;
     std::size_t cursor_ = 0;
     DescriptorIndex index_;
