@@ -592,6 +592,10 @@ void BM_PhotoRecognition(benchmark::State& state) {
     std::printf("%s", PhotoTable({"Folio", "ORB", "AKAZE"}, scores).c_str());
     state.counters["detected_pct"] = 100 * scores[0].Group("all").Rate();
     state.counters["tilt45_60_pct"] = 100 * scores[0].Group("tilt 45-60").Rate();
+    state.counters["small_pct"] = 100 * scores[0].Group("small").Rate();
+    state.counters["scale30_50_pct"] = 100 * scores[0].Group("scale 0.3-0.5").Rate();
+    state.counters["steep_small_pct"] = 100 * scores[0].Group("steep small").Rate();
+    state.counters["busy_pct"] = 100 * scores[0].Group("busy").Rate();
     state.counters["clutter_pct"] = 100 * scores[0].Group("clutter").Rate();
     state.counters["pattern_pct"] = 100 * scores[0].Group("pattern").Rate();
     state.counters["corner_err_px"] = scores[0].medianCornerError;

@@ -22,6 +22,8 @@ const char* const kPages[] = {
 const char* const kBackgrounds[] = {
     "stuff.jpg",        "basketball1.png",  "aloeL.jpg", "board.jpg",     "licenseplate_motion.jpg",
     "rubberwhale1.png", "box_in_scene.png", "cards.png", "pca_test1.jpg", "ela_original.jpg"};
+// The busiest photo: a circuit board's parts and traces look like any page's corners.
+const char* const kCircuitBoard = "board";
 const char* const kStrangers[] = {"orange.jpg", "chicky_512.png", "graf1.png", "pic3.png"};
 // Desktop backgrounds (gnome-backgrounds) that repeat one motif, as tablecloths and tiles do.
 const char* const kPatterns[] = {"grid-l.webp",    "grid-d.webp",     "truchet-l.webp",
@@ -66,9 +68,10 @@ cv::Mat PlainTable(cv::Size size, cv::RNG& rng) {
 }
 
 // The page's corners for a camera looking at a page of the image's aspect, tilted by `tilt`
-// about an axis at `azimuth`, turned by `roll` in its plane, `share` of the frame wide.
+// about an axis at `azimuth`, turned by `roll` in its plane, `share` of the frame wide (less when
+// it would not fit: `share` then tells what it became).
 std::array<cv::Point2f, 4> PoseCorners(double aspect, double tilt, double azimuth, double roll,
-                                       double share, cv::RNG& rng) {
+                                       double& share, cv::RNG& rng) {
     const double w = 1;
     const double h = aspect;
     const double z = kFocal * w / (share * kFrame.width);
@@ -95,6 +98,7 @@ std::array<cv::Point2f, 4> PoseCorners(double aspect, double tilt, double azimut
     const float margin = 6;
     const float fit = std::min({1.f, (kFrame.width - 2 * margin) / (hi.x - lo.x),
                                 (kFrame.height - 2 * margin) / (hi.y - lo.y)});
+    share *= fit;
     const cv::Point2f size = (hi - lo) * fit;
     const cv::Point2f at(static_cast<float>(rng.uniform(margin, kFrame.width - margin - size.x)),
                          static_cast<float>(rng.uniform(margin, kFrame.height - margin - size.y)));
@@ -153,6 +157,7 @@ void Degrade(cv::Mat& frame, cv::RNG& rng) {
 
 // Over `patterns` when given, else over a photo or a plain table.
 PhotoFrame Compose(const PhotoSet& set, const std::vector<cv::Mat>& backgrounds,
+                   const std::vector<std::string>& backgroundNames,
                    const std::vector<cv::Mat>& strangers, const std::vector<cv::Mat>& patterns,
                    int index, cv::RNG& rng) {
     PhotoFrame f;
@@ -162,9 +167,16 @@ PhotoFrame Compose(const PhotoSet& set, const std::vector<cv::Mat>& backgrounds,
     const auto any = [&rng](const std::vector<cv::Mat>& v) {
         return v[rng.uniform(0, static_cast<int>(v.size()))];
     };
-    cv::Mat canvas = f.pattern   ? CoverCrop(any(patterns), big, rng)
-                     : f.clutter ? CoverCrop(any(backgrounds), big, rng)
-                                 : PlainTable(big, rng);
+    cv::Mat canvas;
+    if (f.pattern) {
+        canvas = CoverCrop(any(patterns), big, rng);
+    } else if (f.clutter) {
+        const int b = rng.uniform(0, static_cast<int>(backgrounds.size()));
+        f.board = backgroundNames[b] == kCircuitBoard;
+        canvas = CoverCrop(backgrounds[b], big, rng);
+    } else {
+        canvas = PlainTable(big, rng);
+    }
     const bool negative = index % 8 == 7;
     const bool stranger = negative && !strangers.empty() && rng.uniform(0, 2) == 0;
     cv::Mat page;
@@ -215,11 +227,11 @@ PhotoFrame Compose(const PhotoSet& set, const std::vector<cv::Mat>& backgrounds,
 }
 
 bool ReadAll(const fs::path& dir, const auto& names, std::vector<cv::Mat>& out,
-             std::vector<std::string>* kept, std::string& error) {
+             std::vector<std::string>* kept, std::string& error, bool required = true) {
     for (const char* name : names) {
         cv::Mat image;
         if (!ReadImage(dir / name, image, error)) {
-            if (kept != nullptr) {
+            if (required) {
                 return false;
             }
             continue; // strangers and backgrounds are optional one by one
@@ -264,16 +276,17 @@ bool MakePhotoSet(const fs::path& dataDir, int count, unsigned seed, PhotoSet& s
                   std::string& error, const fs::path& patternDir) {
     set = PhotoSet{};
     std::vector<cv::Mat> backgrounds;
+    std::vector<std::string> backgroundNames;
     std::vector<cv::Mat> strangers;
     if (!ReadAll(dataDir, kPages, set.targets, &set.names, error) ||
-        !ReadAll(dataDir, kBackgrounds, backgrounds, nullptr, error)) {
+        !ReadAll(dataDir, kBackgrounds, backgrounds, &backgroundNames, error, false)) {
         return false;
     }
-    ReadAll(dataDir, kStrangers, strangers, nullptr, error);
+    ReadAll(dataDir, kStrangers, strangers, nullptr, error, false);
     error.clear();
     cv::RNG rng(seed);
     for (int i = 0; i < count; ++i) {
-        set.frames.push_back(Compose(set, backgrounds, strangers, {}, i, rng));
+        set.frames.push_back(Compose(set, backgrounds, backgroundNames, strangers, {}, i, rng));
     }
     // Their own generator, so the frames above stay the same with or without them.
     const std::vector<cv::Mat> patterns =
@@ -281,7 +294,8 @@ bool MakePhotoSet(const fs::path& dataDir, int count, unsigned seed, PhotoSet& s
     if (!patterns.empty()) {
         cv::RNG patternRng(seed + 1);
         for (int i = 0; i < count / 4; ++i) {
-            set.frames.push_back(Compose(set, backgrounds, strangers, patterns, i, patternRng));
+            set.frames.push_back(
+                Compose(set, backgrounds, backgroundNames, strangers, patterns, i, patternRng));
         }
     }
     return true;
@@ -399,8 +413,9 @@ const PhotoGroup& PhotoScore::Group(const std::string& name) const {
 
 PhotoScore ScorePhotos(const PhotoSet& set, const PhotoDetector& detector) {
     PhotoScore score;
-    for (const char* name : {"all", "tilt 0-15", "tilt 15-30", "tilt 30-45", "tilt 45-60", "small",
-                             "clutter", "pattern", "plain", "hand"}) {
+    for (const char* name :
+         {"all", "tilt 0-15", "tilt 15-30", "tilt 30-45", "tilt 45-60", "small", "scale 0.3-0.5",
+          "steep small", "clutter", "pattern", "busy", "plain", "hand"}) {
         score.groups.push_back({name});
     }
     const auto add = [&](const std::string& name, bool ok) {
@@ -429,8 +444,16 @@ PhotoScore ScorePhotos(const PhotoSet& set, const PhotoDetector& detector) {
         add(TiltGroup(f.tilt), right);
         if (f.widthShare < 0.3) {
             add("small", right);
+        } else if (f.widthShare < 0.5) {
+            add("scale 0.3-0.5", right);
+        }
+        if (f.widthShare < 0.5 && f.tilt >= 45) {
+            add("steep small", right);
         }
         add(f.pattern ? "pattern" : f.clutter ? "clutter" : "plain", right);
+        if (f.pattern || f.board) {
+            add("busy", right);
+        }
         if (f.hand) {
             add("hand", right);
         }

@@ -25,6 +25,7 @@ struct PhotoFrame {
     double widthShare = 0; // the page's width over the frame's width
     bool clutter = false;  // a photo behind the page instead of a plain table
     bool pattern = false;  // a repeated motif behind the page (tiles, dots, stripes)
+    bool board = false;    // the circuit-board photo behind the page
     bool hand = false;     // a hand over about a quarter of the page
 };
 
@@ -61,8 +62,10 @@ struct PhotoGroup {
 };
 
 struct PhotoScore {
-    std::vector<PhotoGroup>
-        groups; // "all", tilt bins, "small", "clutter", "pattern", "plain", "hand"
+    // "all", tilt bins, "small" (under 0.3 of the frame's width), "scale 0.3-0.5", "steep small"
+    // (under 0.5 and tilted 45 degrees or more), "clutter", "pattern", "busy" (a repeated motif
+    // or the circuit board), "plain", "hand".
+    std::vector<PhotoGroup> groups;
     int falseReports = 0;
     double medianCornerError = 0;
     const PhotoGroup& Group(const std::string& name) const;

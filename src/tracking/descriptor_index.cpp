@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <istream>
+#include <ostream>
 
 namespace folio::tracking {
 namespace {
@@ -17,6 +19,9 @@ constexpr int kMinKeyBits = 12;
 constexpr std::uint32_t kCrowdedBucket = 64;
 constexpr float kRatio = 0.8f;
 constexpr int kFar = 1 << 20;
+constexpr char kTablesMagic[8] = {'F', 'O', 'L', 'I', 'O', 'T', 'X', '\n'};
+// Bump when the keys, the sampling or the bucket order change.
+constexpr std::uint32_t kTablesVersion = 1;
 
 [[gnu::always_inline]] inline int Hamming(const std::uint8_t* a, const std::uint8_t* b) {
     std::uint64_t x[4];
@@ -272,44 +277,102 @@ void DescriptorIndex::FillTable(Table& table, const cv::Mat& descriptors,
     }
 }
 
-void DescriptorIndex::Build(const std::vector<const cv::Mat*>& targets) {
+void DescriptorIndex::Gather(const std::vector<const cv::Mat*>& targets) {
     targets_ = static_cast<int>(targets.size());
-    descriptors_.release();
     owner_.clear();
     first_.assign(targets.size(), 0);
     kept_.assign(targets.size(), 0);
     total_.assign(targets.size(), 0);
-    std::vector<cv::Mat> parts;
+    const auto usable = [](const cv::Mat& d) {
+        return !d.empty() && d.cols == 32 && d.type() == CV_8U;
+    };
+    std::size_t rows = 0;
+    for (const cv::Mat* d : targets) {
+        rows += usable(*d) ? static_cast<std::size_t>(std::min(d->rows, kIndexedPerTarget)) : 0;
+    }
+    // One copy of each sampled row, straight into its place.
+    descriptors_.create(static_cast<int>(rows), 32, CV_8U);
+    owner_.reserve(rows);
     for (std::size_t t = 0; t < targets.size(); ++t) {
         const cv::Mat& d = *targets[t];
-        if (d.empty() || d.cols != 32 || d.type() != CV_8U) {
+        if (!usable(d)) {
             continue;
         }
         const int keep = std::min(d.rows, kIndexedPerTarget);
-        first_[t] = static_cast<std::uint32_t>(owner_.size());
+        const int at = static_cast<int>(owner_.size());
+        first_[t] = static_cast<std::uint32_t>(at);
         kept_[t] = static_cast<std::uint32_t>(keep);
         total_[t] = static_cast<std::uint32_t>(d.rows);
-        cv::Mat sample(keep, 32, CV_8U);
         for (int i = 0; i < keep; ++i) {
-            std::memcpy(sample.ptr(i),
+            std::memcpy(descriptors_.ptr(at + i),
                         d.ptr(static_cast<int>(static_cast<long long>(i) * d.rows / keep)), 32);
         }
-        parts.push_back(sample);
         owner_.insert(owner_.end(), keep, static_cast<std::int32_t>(t));
-    }
-    if (!parts.empty()) {
-        cv::vconcat(parts, descriptors_);
     }
     int keyBits = kMinKeyBits;
     while (keyBits < kMaxKeyBits && (std::size_t{1} << keyBits) * kBucketRows < owner_.size()) {
         ++keyBits;
     }
     std::uint64_t state = 0x5EEDF0110ull;
+    for (Table& table : tables_) {
+        DrawBits(table, keyBits, state);
+    }
+}
+
+void DescriptorIndex::Build(const std::vector<const cv::Mat*>& targets) {
+    Gather(targets);
     std::vector<std::uint64_t> keys;
     std::vector<std::uint64_t> sorted;
     for (Table& table : tables_) {
-        DrawBits(table, keyBits, state);
         FillTable(table, descriptors_, keys, sorted);
+    }
+}
+
+bool DescriptorIndex::Build(const std::vector<const cv::Mat*>& targets, std::istream& in) {
+    Gather(targets);
+    const std::uint64_t rows = owner_.size();
+    const auto read = [&in](void* out, std::size_t size) {
+        return static_cast<bool>(
+            in.read(static_cast<char*>(out), static_cast<std::streamsize>(size)));
+    };
+    char magic[sizeof kTablesMagic] = {};
+    std::uint32_t version = 0;
+    std::uint64_t storedRows = 0;
+    bool ok = read(magic, sizeof magic) && std::memcmp(magic, kTablesMagic, sizeof magic) == 0 &&
+              read(&version, sizeof version) && version == kTablesVersion &&
+              read(&storedRows, sizeof storedRows) && storedRows == rows;
+    for (std::size_t t = 0; ok && t < tables_.size(); ++t) {
+        Table& table = tables_[t];
+        table.start.resize((std::size_t{1} << table.keyBits) + 1);
+        table.rows.resize(rows);
+        ok = read(table.start.data(), table.start.size() * sizeof(std::uint32_t)) &&
+             read(table.rows.data(), table.rows.size() * sizeof(std::uint32_t)) &&
+             table.start.front() == 0 && table.start.back() == rows &&
+             std::is_sorted(table.start.begin(), table.start.end()) &&
+             std::all_of(table.rows.begin(), table.rows.end(),
+                         [rows](std::uint32_t r) { return r < rows; });
+    }
+    ok = ok && in.peek() == std::char_traits<char>::eof();
+    if (!ok) {
+        std::vector<std::uint64_t> keys;
+        std::vector<std::uint64_t> sorted;
+        for (Table& table : tables_) {
+            FillTable(table, descriptors_, keys, sorted);
+        }
+    }
+    return ok;
+}
+
+void DescriptorIndex::WriteTables(std::ostream& out) const {
+    const std::uint64_t rows = owner_.size();
+    out.write(kTablesMagic, sizeof kTablesMagic);
+    out.write(reinterpret_cast<const char*>(&kTablesVersion), sizeof kTablesVersion);
+    out.write(reinterpret_cast<const char*>(&rows), sizeof rows);
+    for (const Table& table : tables_) {
+        out.write(reinterpret_cast<const char*>(table.start.data()),
+                  static_cast<std::streamsize>(table.start.size() * sizeof(std::uint32_t)));
+        out.write(reinterpret_cast<const char*>(table.rows.data()),
+                  static_cast<std::streamsize>(table.rows.size() * sizeof(std::uint32_t)));
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <opencv2/core.hpp>
 #include <vector>
 
@@ -20,6 +21,11 @@ class DescriptorIndex {
 public:
     // One descriptor matrix (CV_8U, 32 columns) per target; empty ones contribute nothing.
     void Build(const std::vector<const cv::Mat*>& targets);
+    // The same, with the bucket tables read from `in` (as WriteTables wrote them for the same
+    // descriptors) instead of sorted again; false, and the tables built here, when they do not
+    // fit: short, of another size, or naming rows out of range.
+    bool Build(const std::vector<const cv::Mat*>& targets, std::istream& in);
+    void WriteTables(std::ostream& out) const;
     bool Empty() const { return owner_.empty(); }
     int Targets() const { return targets_; }
 
@@ -50,6 +56,8 @@ private:
         std::vector<std::uint32_t> start;
         std::vector<std::uint32_t> rows;
     };
+    // Samples the targets' rows and draws every table's bits; the buckets are left to fill.
+    void Gather(const std::vector<const cv::Mat*>& targets);
     static std::uint32_t Key(const Table& table, const std::uint8_t* descriptor);
     static void DrawBits(Table& table, int keyBits, std::uint64_t& state);
     static void FillTable(Table& table, const cv::Mat& descriptors,

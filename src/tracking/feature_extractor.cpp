@@ -171,4 +171,27 @@ void FrameFeatureExtractor::Extract(const cv::Mat& gray, const cv::Mat& mask, Fe
     orb_->compute(gray, out.keypoints, out.descriptors);
 }
 
+void FrameFeatureExtractor::ExtractMagnified(const cv::Mat& gray, const cv::Mat& mask,
+                                             cv::Rect region, double zoom, FeatureSet& out) {
+    region &= cv::Rect(0, 0, gray.cols, gray.rows);
+    out.keypoints.clear();
+    out.descriptors.release();
+    if (region.empty()) {
+        return;
+    }
+    cv::resize(gray(region), zoomed_, cv::Size(), zoom, zoom, cv::INTER_LINEAR);
+    zoomedMask_.release();
+    if (!mask.empty()) {
+        cv::resize(mask(region), zoomedMask_, zoomed_.size(), 0, 0, cv::INTER_NEAREST);
+    }
+    orb_->detect(zoomed_, out.keypoints, zoomedMask_);
+    RetainSpread(out.keypoints, zoomed_.size(), features_, kFrameGrid);
+    orb_->compute(zoomed_, out.keypoints, out.descriptors);
+    for (cv::KeyPoint& kp : out.keypoints) {
+        kp.pt.x = static_cast<float>((kp.pt.x + 0.5) / zoom - 0.5 + region.x);
+        kp.pt.y = static_cast<float>((kp.pt.y + 0.5) / zoom - 0.5 + region.y);
+        kp.size = static_cast<float>(kp.size / zoom);
+    }
+}
+
 } // namespace folio::tracking

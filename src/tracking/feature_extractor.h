@@ -30,8 +30,14 @@ class FrameFeatureExtractor {
 public:
     explicit FrameFeatureExtractor(int features = 1000);
     void Extract(const cv::Mat& gray, const cv::Mat& mask, FeatureSet& out);
+    // Features of `region` enlarged `zoom` times, with positions in `gray`'s pixels: a small
+    // page has too few pixels for ORB's patches at the frame's own scale.
+    void ExtractMagnified(const cv::Mat& gray, const cv::Mat& mask, cv::Rect region, double zoom,
+                          FeatureSet& out);
 
 private:
+    cv::Mat zoomed_;
+    cv::Mat zoomedMask_;
     cv::Ptr<cv::ORB> orb_;
     int features_;
 };

@@ -1,5 +1,7 @@
 #include "tracking/model_cache.h"
 
+#include "tracking/sha256.h"
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -26,44 +28,47 @@ struct StoredKeypoint {
     std::int32_t octave, classId;
 };
 
-// Reads raw values from a byte buffer, refusing to run past its end.
+// Reads raw values straight from the file into their places, refusing to run past its end.
 class Reader {
 public:
-    explicit Reader(const std::vector<char>& bytes) : bytes_(bytes) {}
+    Reader(std::ifstream& in, std::size_t length) : in_(in), left_(length) {}
     bool Read(void* out, std::size_t size) {
-        if (size > bytes_.size() - at_) {
+        if (size > left_ ||
+            !in_.read(static_cast<char*>(out), static_cast<std::streamsize>(size))) {
             return false;
         }
-        std::memcpy(out, bytes_.data() + at_, size);
-        at_ += size;
+        left_ -= size;
         return true;
     }
-    bool AtEnd() const { return at_ == bytes_.size(); }
+    std::size_t Left() const { return left_; }
+    bool AtEnd() const { return left_ == 0; }
 
 private:
-    const std::vector<char>& bytes_;
-    std::size_t at_ = 0;
+    std::ifstream& in_;
+    std::size_t left_;
 };
 
-bool Parse(const std::vector<char>& bytes, const TargetModel& model, cv::Size& size,
-           FeatureSet& features, std::vector<std::vector<cv::Point2f>>& track) {
-    Reader in(bytes);
+bool Parse(Reader& in, const TargetModel& model, cv::Size& size, FeatureSet& features,
+           std::vector<std::vector<cv::Point2f>>& track) {
+    const std::size_t length = in.Left();
     Header h{};
     if (!in.Read(&h, sizeof h) || std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 ||
         h.version != kCacheVersion || h.width <= 0 || h.height <= 0 || h.width > kModelMaxSide ||
         h.height > kModelMaxSide ||
         (!model.size.empty() && cv::Size(h.width, h.height) != model.size) ||
         h.levels != PyramidLevels({h.width, h.height}) || h.keypoints < 0 ||
-        static_cast<std::size_t>(h.keypoints) > bytes.size() / sizeof(StoredKeypoint)) {
+        static_cast<std::size_t>(h.keypoints) > length / sizeof(StoredKeypoint)) {
+        return false;
+    }
+    std::vector<StoredKeypoint> stored(h.keypoints);
+    if (!in.Read(stored.data(), stored.size() * sizeof(StoredKeypoint))) {
         return false;
     }
     features.keypoints.resize(h.keypoints);
-    for (cv::KeyPoint& kp : features.keypoints) {
-        StoredKeypoint s{};
-        if (!in.Read(&s, sizeof s)) {
-            return false;
-        }
-        kp = cv::KeyPoint(s.x, s.y, s.size, s.angle, s.response, s.octave, s.classId);
+    for (int i = 0; i < h.keypoints; ++i) {
+        const StoredKeypoint& s = stored[i];
+        features.keypoints[i] =
+            cv::KeyPoint(s.x, s.y, s.size, s.angle, s.response, s.octave, s.classId);
     }
     features.descriptors.create(h.keypoints, 32, CV_8U);
     if (h.keypoints > 0 &&
@@ -74,7 +79,7 @@ bool Parse(const std::vector<char>& bytes, const TargetModel& model, cv::Size& s
     for (auto& level : track) {
         std::int32_t n = 0;
         if (!in.Read(&n, sizeof n) || n < 0 ||
-            static_cast<std::size_t>(n) > bytes.size() / sizeof(cv::Point2f)) {
+            static_cast<std::size_t>(n) > length / sizeof(cv::Point2f)) {
             return false;
         }
         level.resize(n);
@@ -86,7 +91,7 @@ bool Parse(const std::vector<char>& bytes, const TargetModel& model, cv::Size& s
     return in.AtEnd();
 }
 
-template <class T> void Write(std::ofstream& out, const T& value) {
+template <class T> void Write(std::ostream& out, const T& value) {
     out.write(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
@@ -113,15 +118,12 @@ bool LoadCachedFeatures(const std::filesystem::path& cacheDir, TargetModel& mode
     if (length <= 0) {
         return false;
     }
-    std::vector<char> bytes(static_cast<std::size_t>(length));
     in.seekg(0);
-    if (!in.read(bytes.data(), length)) {
-        return false;
-    }
+    Reader reader(in, static_cast<std::size_t>(length));
     FeatureSet features;
     std::vector<std::vector<cv::Point2f>> track;
     cv::Size size;
-    if (!Parse(bytes, model, size, features, track)) {
+    if (!Parse(reader, model, size, features, track)) {
         return false;
     }
     model.size = size;
@@ -135,14 +137,7 @@ void SaveCachedFeatures(const std::filesystem::path& cacheDir, const TargetModel
     if (file.empty()) {
         return;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(cacheDir, ec);
-    const std::filesystem::path partial = file.string() + ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return;
-        }
+    WriteCacheFile(file, [&model](std::ostream& out) {
         const FeatureSet& f = model.features;
         Header h{};
         std::memcpy(h.magic, kMagic, sizeof kMagic);
@@ -164,13 +159,39 @@ void SaveCachedFeatures(const std::filesystem::path& cacheDir, const TargetModel
             out.write(reinterpret_cast<const char*>(level.data()),
                       static_cast<std::streamsize>(level.size() * sizeof(cv::Point2f)));
         }
+    });
+}
+
+std::filesystem::path CachedIndexPath(const std::filesystem::path& cacheDir,
+                                      const std::vector<TargetModel>& models) {
+    if (cacheDir.empty()) {
+        return {};
+    }
+    // The features follow from each image's hash and the feature version; the index from them.
+    std::string key = "features " + std::to_string(kCacheVersion);
+    for (const TargetModel& m : models) {
+        key += (m.valid ? " " : " -") + m.hash;
+    }
+    return cacheDir / ("index-" + Sha256Hex(key.data(), key.size()) + ".tables");
+}
+
+void WriteCacheFile(const std::filesystem::path& file,
+                    const std::function<void(std::ostream&)>& write) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    const std::filesystem::path partial = file.string() + ".part";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            return;
+        }
+        write(out);
         if (!out) {
             out.close();
             std::filesystem::remove(partial, ec);
             return;
         }
     }
-    // Readers never see a half-written file.
     std::filesystem::rename(partial, file, ec);
 }
 

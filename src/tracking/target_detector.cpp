@@ -1,10 +1,12 @@
 #include "tracking/target_detector.h"
 
 #include "tracking/hamming_matcher.h"
+#include "tracking/model_cache.h"
 #include "tracking/quad_check.h"
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <opencv2/calib3d.hpp>
 
 namespace folio::tracking {
@@ -62,6 +64,15 @@ bool FeatureHomography(const TargetModel& model, const FeatureSet& frame,
     return true;
 }
 
+// A small page's features are few and coarse at the frame's own scale: the window where the
+// best voted targets' matches gather is searched again enlarged.
+constexpr double kMagnify = 2.0;
+constexpr int kWindowCells = 4;
+constexpr int kGridCells = 8;
+constexpr int kMagnifiedTargets = 3;
+// Wrong targets' matches scatter over the frame; the page's gather in one place.
+constexpr int kClusterTargets = 3;
+
 } // namespace
 
 bool DetectTarget(const TargetModel& model, const FeatureSet& frame, const std::vector<int>& sample,
@@ -112,7 +123,8 @@ bool VerifyMatches(const TargetModel& model, const FeatureSet& frame,
            PlausibleInFrame(model, found.homography, gray.size());
 }
 
-void TargetDetector::SetModels(const std::vector<TargetModel>& models) {
+void TargetDetector::SetModels(const std::vector<TargetModel>& models,
+                               const std::filesystem::path& cacheDir) {
     std::vector<const cv::Mat*> descriptors;
     for (const TargetModel& m : models) {
         descriptors.push_back(m.valid ? &m.features.descriptors : nullptr);
@@ -121,8 +133,70 @@ void TargetDetector::SetModels(const std::vector<TargetModel>& models) {
     for (const cv::Mat*& d : descriptors) {
         d = d ? d : &kNone;
     }
-    index_.Build(descriptors);
     cursor_ = 0;
+    // Sorting the buckets of a thousand targets costs more than reading every feature file.
+    const std::filesystem::path file = CachedIndexPath(cacheDir, models);
+    std::ifstream in;
+    if (!file.empty()) {
+        in.open(file, std::ios::binary);
+    }
+    if (in.is_open() && index_.Build(descriptors, in)) {
+        return;
+    }
+    if (!in.is_open()) {
+        index_.Build(descriptors);
+    }
+    if (!file.empty()) {
+        WriteCacheFile(file, [this](std::ostream& out) { index_.WriteTables(out); });
+    }
+}
+
+bool TargetDetector::ClusterWindow(const std::vector<TargetModel>& models,
+                                   const std::vector<bool>& eligible, cv::Size size,
+                                   cv::Rect& window) {
+    ranked_.clear();
+    for (std::size_t i = 0; i < eligible.size() && i < votes_.size(); ++i) {
+        if (eligible[i] && votes_[i] > 0) {
+            ranked_.push_back(static_cast<int>(i));
+        }
+    }
+    if (ranked_.empty()) {
+        return false;
+    }
+    const std::size_t top = std::min<std::size_t>(kClusterTargets, ranked_.size());
+    std::partial_sort(ranked_.begin(), ranked_.begin() + top, ranked_.end(),
+                      [&](int a, int b) { return votes_[a] > votes_[b]; });
+    matches_.clear();
+    for (std::size_t r = 0; r < top; ++r) {
+        MatchRule rule;
+        rule.spots = &models[ranked_[r]].features.spots;
+        index_.Match(frame_.descriptors, ranked_[r], rule, matches_);
+    }
+    const cv::Size cell(std::max(1, size.width / kGridCells),
+                        std::max(1, size.height / kGridCells));
+    int counts[kGridCells][kGridCells] = {};
+    for (const FeatureMatch& m : matches_) {
+        const cv::Point2f p = frame_.keypoints[m.query].pt;
+        ++counts[std::clamp(static_cast<int>(p.y) / cell.height, 0, kGridCells - 1)]
+                [std::clamp(static_cast<int>(p.x) / cell.width, 0, kGridCells - 1)];
+    }
+    int best = -1;
+    for (int y = 0; y + kWindowCells <= kGridCells; ++y) {
+        for (int x = 0; x + kWindowCells <= kGridCells; ++x) {
+            int sum = 0;
+            for (int dy = 0; dy < kWindowCells; ++dy) {
+                for (int dx = 0; dx < kWindowCells; ++dx) {
+                    sum += counts[y + dy][x + dx];
+                }
+            }
+            if (sum > best) {
+                best = sum;
+                window = {x * cell.width, y * cell.height, kWindowCells * cell.width,
+                          kWindowCells * cell.height};
+            }
+        }
+    }
+    return true;
 }
 
 void TargetDetector::Search(std::vector<TargetModel>& models, const cv::Mat& gray,
@@ -135,9 +209,11 @@ void TargetDetector::Search(std::vector<TargetModel>& models, const cv::Mat& gra
         SetModels(models); // never told: index them now
     }
     extractor_.Extract(gray, mask, frame_);
+    const double extractMs = MsSince(start);
     SampleRows(static_cast<int>(frame_.keypoints.size()), sample_);
     const std::size_t n = models.size();
     tried_.assign(n, false);
+    int allowance = request.mostTried;
     const auto spent = [&] {
         if (static_cast<int>(found.size()) >= request.mostFound) {
             return true;
@@ -145,7 +221,7 @@ void TargetDetector::Search(std::vector<TargetModel>& models, const cv::Mat& gra
         if (searched == 0) {
             return false;
         }
-        return (request.mostTried > 0 && searched >= request.mostTried) ||
+        return (allowance > 0 && searched >= allowance) ||
                (request.budgetMs > 0 && MsSince(start) >= request.budgetMs);
     };
     static const std::vector<int> kNoSample;
@@ -163,20 +239,45 @@ void TargetDetector::Search(std::vector<TargetModel>& models, const cv::Mat& gra
     // A voted target is first verified on the matches its index buckets give, which costs a
     // fraction of matching against all its features; a strong vote earns the full match, a weak
     // one leaves the target to its turn in the round-robin.
-    const auto tryVoted = [&](int index) {
+    const auto tryVoted = [&](const FeatureSet& features, int index) {
         matches_.clear();
         MatchRule rule;
         rule.spots = &models[index].features.spots;
-        index_.Match(frame_.descriptors, index, rule, matches_);
+        index_.Match(features.descriptors, index, rule, matches_);
         Detection d;
         d.target = index;
         if (static_cast<int>(matches_.size()) >= kMinMatches && DecodeModelImage(models[index]) &&
-            VerifyMatches(models[index], frame_, matches_, gray, d.refinement)) {
+            VerifyMatches(models[index], features, matches_, gray, d.refinement)) {
             ++searched;
             tried_[index] = true;
             found.push_back(d);
         } else if (votes_[index] >= kStrongIndexVotes) {
-            tryTarget(index, false);
+            ++searched;
+            tried_[index] = true;
+            if (DecodeModelImage(models[index]) &&
+                DetectTarget(models[index], features, kNoSample, gray, d.refinement)) {
+                found.push_back(d);
+            }
+        }
+    };
+    // Targets the features look like, most votes first; ties keep the round-robin order.
+    const auto tryRanked = [&](const FeatureSet& features) {
+        index_.Vote(features.descriptors, votes_);
+        ranked_.clear();
+        for (std::size_t step = 0; step < n; ++step) {
+            const std::size_t index = (cursor_ + step) % n;
+            if (request.eligible[index] && !tried_[index] && index < votes_.size() &&
+                votes_[index] >= kMinIndexVotes) {
+                ranked_.push_back(static_cast<int>(index));
+            }
+        }
+        std::stable_sort(ranked_.begin(), ranked_.end(),
+                         [&](int a, int b) { return votes_[a] > votes_[b]; });
+        for (std::size_t r = 0; r < ranked_.size(); ++r) {
+            if (spent()) {
+                return;
+            }
+            tryVoted(features, ranked_[r]);
         }
     };
     for (int index : request.urgent) {
@@ -185,23 +286,24 @@ void TargetDetector::Search(std::vector<TargetModel>& models, const cv::Mat& gra
         }
         tryTarget(index, false);
     }
-    // Targets the frame looks like, most votes first; ties keep the round-robin order.
-    index_.Vote(frame_.descriptors, votes_);
-    ranked_.clear();
-    for (std::size_t step = 0; step < n; ++step) {
-        const std::size_t index = (cursor_ + step) % n;
-        if (request.eligible[index] && !tried_[index] && index < votes_.size() &&
-            votes_[index] >= kMinIndexVotes) {
-            ranked_.push_back(static_cast<int>(index));
+    tryRanked(frame_);
+    cv::Rect window;
+    // The enlarged window costs about what the frame's own features did.
+    if (request.magnify && found.empty() &&
+        (request.budgetMs <= 0 || MsSince(start) + extractMs <= request.budgetMs) &&
+        ClusterWindow(models, request.eligible, gray.size(), window)) {
+        extractor_.ExtractMagnified(gray, mask, window, kMagnify, magnified_);
+        // Its own allowance and its own record of tried targets: those tried at the frame's
+        // scale may be the very ones.
+        triedMagnified_.assign(n, false);
+        std::swap(tried_, triedMagnified_);
+        allowance = request.mostTried > 0 ? searched + kMagnifiedTargets : 0;
+        tryRanked(magnified_);
+        allowance = request.mostTried;
+        std::swap(tried_, triedMagnified_);
+        for (std::size_t i = 0; i < n; ++i) {
+            tried_[i] = tried_[i] || triedMagnified_[i];
         }
-    }
-    std::stable_sort(ranked_.begin(), ranked_.end(),
-                     [&](int a, int b) { return votes_[a] > votes_[b]; });
-    for (std::size_t r = 0; r < ranked_.size(); ++r) {
-        if (spent()) {
-            return;
-        }
-        tryVoted(ranked_[r]);
     }
     // The rest in turn: a target the index missed is still found in time.
     const std::size_t first = cursor_;

@@ -181,6 +181,8 @@ struct Tracker::Impl {
         request.budgetMs = settings.detectBudgetMs;
         request.mostTried = settings.detectBudgetTargets;
         request.mostFound = room;
+        // Only while nothing is held: a tracked frame keeps its budget.
+        request.magnify = !anyActive;
         std::vector<Detection> found;
         detector.Search(models, now.gray, SearchMask(now.gray.size()), request, found,
                         stats.targetsSearched);
@@ -288,7 +290,7 @@ bool Tracker::SetTargets(std::vector<TargetEntry> targets, std::string& error) {
             ok = false;
         }
     }
-    impl_->detector.SetModels(impl_->models);
+    impl_->detector.SetModels(impl_->models, impl_->settings.cacheDir);
     impl_->ResetStates();
     return ok;
 }

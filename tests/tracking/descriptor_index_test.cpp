@@ -2,7 +2,9 @@
 #include "tracking/descriptor_index.h"
 #include "tracking/hamming_matcher.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace folio::tracking {
 namespace {
@@ -91,6 +93,61 @@ TEST(DescriptorIndexTest, MatchesATargetsRowsThroughItsBuckets) {
     std::vector<FeatureMatch> none;
     index.Match(frame, 10, MatchRule{}, none);
     EXPECT_TRUE(none.empty());
+}
+
+// Tables written once are read back by the next build of the same descriptors and vote the
+// same; damaged or foreign ones are refused and the tables built again.
+TEST(DescriptorIndexTest, ReadsItsTablesBackAndRebuildsDamagedOnes) {
+    cv::RNG rng(11);
+    std::vector<cv::Mat> targets;
+    for (int t = 0; t < 200; ++t) {
+        targets.push_back(RandomDescriptors(120, rng));
+    }
+    std::vector<const cv::Mat*> pointers;
+    for (const cv::Mat& t : targets) {
+        pointers.push_back(&t);
+    }
+    DescriptorIndex built;
+    built.Build(pointers);
+    std::ostringstream written;
+    built.WriteTables(written);
+    const std::string bytes = written.str();
+    cv::Mat frame = RandomDescriptors(300, rng);
+    frame.push_back(Noisy(targets[77].rowRange(0, 100), 20, rng));
+    std::vector<int> expected;
+    built.Vote(frame, expected);
+    ASSERT_GT(expected[77], 30);
+
+    std::string outOfRange = bytes;
+    std::memset(&outOfRange[outOfRange.size() - 4], 0xFF, 4);
+    std::string unsorted = bytes;
+    std::memset(&unsorted[20 + 4], 0xFF, 4); // the first table's second bucket start
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<const cv::Mat*> targets;
+        bool read;
+    } cases[] = {
+        {"intact", bytes, pointers, true},
+        {"cut short", bytes.substr(0, bytes.size() / 2), pointers, false},
+        {"a byte more", bytes + "x", pointers, false},
+        {"row out of range", outOfRange, pointers, false},
+        {"starts out of order", unsorted, pointers, false},
+        {"another magic", "X" + bytes.substr(1), pointers, false},
+        {"fewer descriptors", bytes, {pointers.begin(), pointers.end() - 1}, false},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(c.bytes);
+        DescriptorIndex index;
+        EXPECT_EQ(index.Build(c.targets, in), c.read) << c.name;
+        std::vector<int> votes;
+        index.Vote(frame, votes);
+        votes.resize(expected.size());
+        EXPECT_EQ(votes[77], expected[77]) << c.name;
+        if (c.targets.size() == pointers.size()) {
+            EXPECT_EQ(votes, expected) << c.name;
+        }
+    }
 }
 
 } // namespace

@@ -1,28 +1,50 @@
 // The detector's search over a database, one target at a time.
 #include "footage_fixtures.h"
 #include "tracking/cv_image.h"
+#include "tracking/model_cache.h"
+#include "tracking/quad_check.h"
 #include "tracking/target_detector.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace folio::tracking::testing {
 namespace {
 
+// The cover seen from a camera at `camera`, looking straight down at `lookAt` on the desk.
+cv::Mat RenderCover(Vec3 camera, Vec3 lookAt, std::vector<TargetEntry>* targets = nullptr,
+                    TargetTruth* truth = nullptr) {
+    FootagePath p = BasePath(3);
+    p.targets = {Cover("shown", 33)};
+    p.keyframes = {CameraKey(0, camera, lookAt)};
+    std::string error;
+    auto renderer = FootageRenderer::Create(p, error);
+    EXPECT_TRUE(renderer) << error;
+    if (!renderer) {
+        return {};
+    }
+    Frame frame;
+    FrameTruth frameTruth;
+    renderer->Render(0, frame, frameTruth);
+    if (targets != nullptr) {
+        *targets = renderer->Targets();
+    }
+    if (truth != nullptr) {
+        *truth = frameTruth.targets[0];
+    }
+    return ToGray(AsMat(frame.View())).clone();
+}
+
 class TargetDetectorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FootagePath p = BasePath(3);
-        p.targets = {Cover("shown", 33)};
-        p.keyframes = {Above(0, 0.01, 0, 0.3)};
+        std::vector<TargetEntry> shown;
+        gray_ = RenderCover({0.01, 0, 0.3}, {0.01, 0, 0}, &shown);
+        ASSERT_FALSE(gray_.empty());
         std::string error;
-        auto renderer = FootageRenderer::Create(p, error);
-        ASSERT_TRUE(renderer) << error;
-        Frame frame;
-        FrameTruth truth;
-        renderer->Render(0, frame, truth);
-        gray_ = ToGray(AsMat(frame.View())).clone();
         std::vector<TargetEntry> entries = ForeignCovers(80, 5);
-        entries.insert(entries.begin() + 1, renderer->Targets()[0]);
+        entries.insert(entries.begin() + 1, shown[0]);
         models_.resize(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) {
             ASSERT_TRUE(BuildTargetModel(entries[i], {}, models_[i], error)) << error;
@@ -84,6 +106,62 @@ TEST_F(TargetDetectorTest, IneligibleAndMaskedTargetsAreNotFound) {
     const cv::Mat hidden = cv::Mat::zeros(gray_.size(), CV_8U);
     detector.Search(models_, gray_, hidden, Everything(), found, searched);
     EXPECT_TRUE(found.empty());
+}
+
+// The index over the models is kept in the cache folder: read back by the next detector, and a
+// damaged file is replaced by a sound one; the search finds the cover either way.
+TEST_F(TargetDetectorTest, KeepsItsIndexInTheCacheFolder) {
+    const std::filesystem::path cache =
+        std::filesystem::temp_directory_path() / ("folio_index_cache_" + std::to_string(getpid()));
+    std::filesystem::remove_all(cache);
+    const std::filesystem::path file = CachedIndexPath(cache, models_);
+    const auto findsTheCover = [&](TargetDetector& detector) {
+        std::vector<Detection> found;
+        int searched = 0;
+        detector.Search(models_, gray_, {}, Everything(), found, searched);
+        return found.size() == 1 && found[0].target == 1;
+    };
+    TargetDetector first;
+    first.SetModels(models_, cache);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const auto size = std::filesystem::file_size(file);
+    EXPECT_TRUE(findsTheCover(first));
+    TargetDetector second;
+    second.SetModels(models_, cache);
+    EXPECT_TRUE(findsTheCover(second));
+    std::filesystem::resize_file(file, size / 2);
+    TargetDetector third;
+    third.SetModels(models_, cache);
+    EXPECT_TRUE(findsTheCover(third));
+    EXPECT_EQ(std::filesystem::file_size(file), size) << "the damaged file is written again";
+    std::vector<TargetModel> fewer(models_.begin(), models_.end() - 1);
+    EXPECT_NE(CachedIndexPath(cache, fewer), file);
+    std::filesystem::remove_all(cache);
+}
+
+// A cover an eighth of the frame wide, off in one quarter: too few features at the frame's own
+// scale, found once the window where the votes gather is searched enlarged.
+TEST_F(TargetDetectorTest, ASmallPageIsFoundInAnEnlargedWindow) {
+    TargetTruth truth;
+    const cv::Mat small = RenderCover({0.2, 0.12, 1.1}, {0.2, 0.12, 0}, nullptr, &truth);
+    ASSERT_FALSE(small.empty());
+    TargetDetector detector;
+    TargetDetector::Request r = Everything();
+    std::vector<Detection> found;
+    int searched = 0;
+    detector.Search(models_, small, {}, r, found, searched);
+    EXPECT_TRUE(found.empty());
+    r.magnify = true;
+    detector.Search(models_, small, {}, r, found, searched);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].target, 1);
+    std::array<cv::Point2f, 4> corners;
+    ASSERT_TRUE(ProjectPoints(found[0].refinement.homography, models_[1].Corners(), corners));
+    for (int c = 0; c < 4; ++c) {
+        // The model's outline is in pixel-centre coordinates, the truth in pixel edges.
+        EXPECT_NEAR(corners[c].x + 0.5f, truth.corners[c].x, 0.5f) << "corner " << c;
+        EXPECT_NEAR(corners[c].y + 0.5f, truth.corners[c].y, 0.5f) << "corner " << c;
+    }
 }
 
 } // namespace
