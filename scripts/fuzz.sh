@@ -2,8 +2,9 @@
 # Builds every libFuzzer target (the fuzz preset, clang) and runs each for a bounded time, a few at
 # once. Fails on any crash, leak, timeout or out-of-memory and names the input that caused it.
 #
-#   scripts/fuzz.sh                       CI: every target, about 3 minutes of fuzzing on 2 cores
-#   FUZZ_SECONDS=3600 scripts/fuzz.sh     a long run: an hour for each target
+#   scripts/fuzz.sh                       CI: every target, about 3 minutes of fuzzing on 2 cores,
+#                                         each from a seed of its own name, so a finding recurs
+#   FUZZ_SECONDS=3600 scripts/fuzz.sh     a long run: an hour for each target, randomly seeded
 #   FUZZ_TARGETS="catalog archive" ...    only these targets
 #
 # FUZZ_BUDGET (seconds, default 180) is shared out over the targets when FUZZ_SECONDS is not set;
@@ -22,9 +23,11 @@ mapfile -t all < <(find "$bin" -maxdepth 1 -name '*_fuzz' -type f -executable -p
   sed 's/_fuzz$//' | sort)
 read -r -a targets <<<"${FUZZ_TARGETS:-${all[*]}}"
 jobs=${FUZZ_JOBS:-$(nproc)}
+fixed_seeds=
 if [ -n "${FUZZ_SECONDS:-}" ]; then
   seconds=$FUZZ_SECONDS
 else
+  fixed_seeds=1
   rounds=$(((${#targets[@]} + jobs - 1) / jobs))
   seconds=$((${FUZZ_BUDGET:-180} / rounds))
   [ "$seconds" -ge 5 ] || seconds=5
@@ -71,6 +74,7 @@ run_one() {
     [ -f "$root/fuzz/dict/$part.dict" ] && cat "$root/fuzz/dict/$part.dict" >>"$dict"
   done
   [ -s "$dict" ] && args+=(-dict="$dict")
+  [ -n "$fixed_seeds" ] && args+=(-seed="$(printf '%s' "$name" | cksum | cut -d' ' -f1)")
   local seeds=()
   [ -d "$root/fuzz/corpus/$name" ] && seeds+=("$root/fuzz/corpus/$name")
   if ASAN_OPTIONS=abort_on_error=0:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -87,7 +91,7 @@ run_one() {
   fi
 }
 export -f run_one max_len dicts
-export root bin
+export root bin fixed_seeds
 
 echo "fuzz: ${#targets[@]} targets, ${seconds}s each, $jobs at a time"
 status=0

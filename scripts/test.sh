@@ -1,11 +1,24 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds Folio under ASan+UBSan and runs every test.
+# Installs what the build needs, builds the browser runtime (its libraries from Debian's sources)
+# and Folio under ASan+UBSan, runs every test, the browser's too, then the fuzzers.
+# Each phase prints its wall and CPU time, so the budget of CI can be kept per phase.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-cmake --preset asan >/dev/null
-cmake --build --preset asan
-ctest --preset asan
+export NODE_PATH=/usr/share/nodejs
+
+phase() {
+  local TIMEFORMAT="ci: $1: %0R s wall, %0U s user, %0S s sys"
+  shift
+  time "$@"
+}
+
+phase setup bash scripts/setup.sh
+phase web-deps bash scripts/web-deps.sh
+# Before the ASan build is configured: its browser tests are added only when the runtime is there.
+phase web-build bash -c 'cmake --preset web >/dev/null && cmake --build --preset web'
+phase build bash -c 'cmake --preset asan >/dev/null && cmake --build --preset asan'
+phase test ctest --preset asan
+phase web-test ctest --preset web
 if [ -x scripts/fuzz.sh ]; then
-  bash scripts/fuzz.sh
+  phase fuzz bash scripts/fuzz.sh
 fi

@@ -46,7 +46,7 @@ source_versions() {
 # The recipe's own text, the shared flags and the compiler go into the stamp, so a change of any
 # rebuilds the library.
 recipe_hash() {
-  { declare -f "build_$1"; echo "${simd[*]}"; emcc --version | head -1; } | sha256sum | cut -c1-16
+  { declare -f "build_$1"; echo "${simd[*]}"; emcc --version | sed -n 1p; } | sha256sum | cut -c1-16
 }
 
 # Unpacks NAME=VERSION's Debian source (patched) into DIR; fails when the archive does not serve it.
@@ -92,7 +92,11 @@ build_libjpeg-turbo() {
 
 build_opencv() {
   # Only the modules the tracker and the runtime use; the wasm SIMD intrinsics stay on.
+  # Its sixty compiler-flag checks would each link a whole wasm program: compiling is what they
+  # test, and no program or shared library of it is linked (so no --no-undefined either).
   emcmake cmake -S . -B web-build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY -DHAVE_LINK_NO_UNDEFINED=0 \
+    -DOPENCV_PYTHON_SKIP_DETECTION=ON \
     -DCMAKE_C_FLAGS="${simd[*]}" -DCMAKE_CXX_FLAGS="${simd[*]}" \
     -DBUILD_LIST=core,imgproc,imgcodecs,features2d,calib3d,flann,video \
     -DBUILD_SHARED_LIBS=OFF -DCV_ENABLE_INTRINSICS=ON -DCPU_BASELINE= -DCPU_DISPATCH= \

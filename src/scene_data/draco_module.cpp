@@ -34,6 +34,9 @@ int FolioDracoAttribute(const FolioDracoMesh* mesh, uint32_t uniqueId, int compo
     const draco::PointAttribute* att = mesh->mesh->GetAttributeByUniqueId(uniqueId);
     if (!att || components <= 0 || components > 16)
         return 0;
+    // Stored as any byte the stream gives, which is no valid bool to read back.
+    if (att->data_type() == draco::DT_BOOL)
+        return -1;
     for (uint32_t i = 0; i < mesh->mesh->num_points(); ++i)
         if (!att->ConvertValue<float>(att->mapped_index(draco::PointIndex(i)), int8_t(components),
                                       out + size_t(i) * size_t(components)))

@@ -13,7 +13,8 @@ FolioDracoMesh* FolioDracoDecode(const char* bytes, size_t size);
 void FolioDracoFree(FolioDracoMesh* mesh);
 uint32_t FolioDracoPoints(const FolioDracoMesh* mesh);
 uint32_t FolioDracoFaces(const FolioDracoMesh* mesh);
-// `components` floats per point into `out`; 0 when the mesh has no such attribute.
+// `components` floats per point into `out`; 0 when the mesh has no such attribute, -1 when its
+// values are truth values, which glTF has no type for.
 int FolioDracoAttribute(const FolioDracoMesh* mesh, uint32_t uniqueId, int components, float* out);
 // Three indices per face into `out`.
 void FolioDracoIndices(const FolioDracoMesh* mesh, uint32_t* out);

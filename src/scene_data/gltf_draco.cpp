@@ -1,6 +1,7 @@
 #include "scene_data/gltf_draco.h"
 
 #include "scene_data/draco_module.h"
+#include "scene_data/gltf_draco_header.h"
 
 #include <cstring>
 #include <dlfcn.h>
@@ -10,6 +11,10 @@
 namespace folio::scene_data {
 
 namespace {
+
+// A flat regular grid, Draco's best case, comes to about 30 faces a byte: a stream that declares
+// many more is refused before the decoder allocates for it.
+constexpr uint64_t kMaxFacesPerByte = 256;
 
 struct DracoModule {
     decltype(&FolioDracoDecode) decode = nullptr;
@@ -83,11 +88,13 @@ public:
         const std::vector<unsigned char>& data = m.buffers[size_t(view.buffer)].data;
         if (view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset)
             return Fail("the compressed mesh reaches past the end of its buffer", why);
+        const unsigned char* bytes = data.data() + view.byteOffset;
+        if (!CountsFit(prim, ext.Get("attributes"), bytes, view.byteLength, why))
+            return false;
         if (!Draco().Loaded())
             return Fail(std::string("cannot load the Draco decoder ") + FOLIO_DRACO_MODULE_PATH,
                         why);
-        mesh.reset(Draco().decode(reinterpret_cast<const char*>(data.data() + view.byteOffset),
-                                  view.byteLength));
+        mesh.reset(Draco().decode(reinterpret_cast<const char*>(bytes), view.byteLength));
         if (!mesh)
             return Fail("the compressed mesh is cut or does not decode", why);
         int buffer = int(m.buffers.size());
@@ -110,6 +117,39 @@ private:
         return false;
     }
 
+    // The stream's own counts against the accessors and its size.
+    bool CountsFit(const tinygltf::Primitive& prim, const tinygltf::Value& names,
+                   const unsigned char* bytes, size_t size, std::string& why) const {
+        DracoMeshCounts counts;
+        std::string problem;
+        if (!ReadDracoMeshCounts(bytes, size, counts, problem))
+            return Fail(problem, why);
+        std::string faces = std::to_string(counts.faces) + " faces";
+        if (counts.faces > size * kMaxFacesPerByte)
+            return Fail("the compressed mesh declares " + faces + ", more than its " +
+                            std::to_string(size) + " bytes can hold",
+                        why);
+        if (prim.indices >= 0 && prim.indices < int(m.accessors.size()) &&
+            m.accessors[size_t(prim.indices)].count != uint64_t(counts.faces) * 3)
+            return Fail("the compressed mesh declares " + faces + ", its indices accessor " +
+                            std::to_string(m.accessors[size_t(prim.indices)].count) + " indices",
+                        why);
+        if (!counts.exactPoints)
+            return true; // its points are checked once decoded
+        for (const std::string& name : names.Keys()) {
+            auto it = prim.attributes.find(name);
+            if (it == prim.attributes.end() || it->second < 0 ||
+                it->second >= int(m.accessors.size()))
+                continue;
+            size_t count = m.accessors[size_t(it->second)].count;
+            if (count != counts.points)
+                return Fail("the compressed mesh declares " + std::to_string(counts.points) +
+                                " points, " + name + "'s accessor " + std::to_string(count),
+                            why);
+        }
+        return true;
+    }
+
     bool Attribute(tinygltf::Primitive& prim, const std::string& name, const tinygltf::Value& id,
                    int buffer, std::vector<unsigned char>& out, std::string& why) {
         auto it = prim.attributes.find(name);
@@ -122,8 +162,14 @@ private:
         if (n <= 0 || a.count != Draco().points(mesh.get()))
             return Fail(name + "'s accessor does not match the compressed mesh", why);
         std::vector<float> values(a.count * size_t(n));
-        if (!id.IsInt() || id.GetNumberAsInt() < 0 ||
-            !Draco().attribute(mesh.get(), uint32_t(id.GetNumberAsInt()), n, values.data()))
+        int got =
+            id.IsInt() && id.GetNumberAsInt() >= 0
+                ? Draco().attribute(mesh.get(), uint32_t(id.GetNumberAsInt()), n, values.data())
+                : 0;
+        if (got < 0)
+            return Fail("attributes." + name + " holds truth values, which glTF has no type for",
+                        why);
+        if (got == 0)
             return Fail("attributes." + name + " names no attribute of the compressed mesh", why);
         size_t at = out.size();
         Append(out, values);
