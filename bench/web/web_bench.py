@@ -7,7 +7,8 @@ Prints the load average first: the machine is shared, so the figures that count 
 to the baseline measured in the same run.
 - frame: frames per second of the book's page, unthrottled (no vsync, no frame-rate limit), and
   of a bare WebGL2 page replaying one recorded frame of it (canvas size, context attributes,
-  uploads, and each draw's triangles, blending and texture size); the ratio of their frame times.
+  uploads, and each draw's triangles, blending and texture size), as two tabs of one browser
+  measured in turn; the ratio of their median frame times.
 - load: page load to the first camera frame handed to the runtime, and to the cover found.
 - size: folio-web.wasm + folio-web.js, gzip -9.
 - memory: the runtime's wasm memory and the page's JS heap, with the demo book running.
@@ -17,6 +18,7 @@ import gzip
 import json
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import time
@@ -170,6 +172,9 @@ function frame() {
 requestAnimationFrame(frame);
 </script>"""
 
+# The tour opens below the lighthouse cover and moves onto it from this time.
+COVER_IN_VIEW_S = 2.0
+
 UNTHROTTLED = ["--disable-gpu-vsync", "--disable-frame-rate-limit"]
 
 
@@ -193,12 +198,58 @@ def frames_per_second(driver, expression, seconds):
     return (last - first) / (time.time() - start)
 
 
+def print_profile(driver, seconds):
+    """The page's main thread sampled for `seconds`: the functions holding the most samples."""
+    driver.execute_cdp_cmd("Profiler.enable", {})
+    driver.execute_cdp_cmd("Profiler.setSamplingInterval", {"interval": 200})
+    driver.execute_cdp_cmd("Profiler.start", {})
+    time.sleep(seconds)
+    profile = driver.execute_cdp_cmd("Profiler.stop", {})["profile"]
+    own = {}
+    for node in profile["nodes"]:
+        frame = node["callFrame"]
+        name = frame["functionName"] or "(anonymous %s)" % os.path.basename(frame["url"])
+        own[name] = own.get(name, 0) + node.get("hitCount", 0)
+    total = max(1, sum(own.values()))
+    busy = total - own.get("(idle)", 0)
+    print("profile: %d samples, %.0f%% busy; most own time:" % (total, 100.0 * busy / total))
+    for name, hits in sorted(own.items(), key=lambda item: -item[1])[:20]:
+        print("  %5.1f%%  %s" % (100.0 * hits / total, name))
+
+
+def alternate(driver, site, work, args):
+    """The book's tab and the bare page's in one browser, each measured while the other is
+    hidden (a hidden tab draws no frames), in turn; the medians of their frames per second."""
+    with open(os.path.join(site.dir, "bare.html"), "w") as out:
+        out.write(BARE_PAGE % json.dumps(work))
+    book = driver.current_window_handle
+    driver.switch_to.new_window("tab")
+    driver.get(site.url + "bare.html")
+    bare = driver.current_window_handle
+    fps = {book: [], bare: []}
+    counter = {book: "folioDrawStats.frames", bare: "window.bareFrames"}
+    for _ in range(args.rounds):
+        for tab in (book, bare):
+            driver.switch_to.window(tab)
+            time.sleep(0.5)
+            if driver.execute_script("return document.visibilityState") != "visible":
+                raise RuntimeError("the measured tab is hidden")
+            fps[tab].append(frames_per_second(driver, counter[tab], args.seconds))
+    print("frame rounds (fps): book %s, bare %s"
+          % (["%.1f" % f for f in fps[book]], ["%.1f" % f for f in fps[bare]]))
+    return statistics.median(fps[book]), statistics.median(fps[bare])
+
+
 def main():
     parser = argparse.ArgumentParser()
     for name in ("--folio", "--runtime", "--book", "--footage", "--work"):
         parser.add_argument(name, required=True)
     parser.add_argument("--frames", type=int, default=150)
     parser.add_argument("--seconds", type=float, default=5)
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--profile", type=float, default=0,
+                        help="seconds of the browser's profiler on the book page (a runtime "
+                             "built with -DFOLIO_WEB_PROFILE=ON names its functions)")
     args = parser.parse_args()
     print("load average: %.2f %.2f %.2f" % os.getloadavg())
     shutil.rmtree(args.work, ignore_errors=True)
@@ -219,9 +270,13 @@ def main():
         found_ms = next(ms for e, ms in zip(found["events"], found["eventMs"]) if "OnTargetFound" in e)
         print("load: page load to first camera frame %.0f ms, to the cover found %.0f ms"
               % (state["firstFrameMs"], found_ms))
+        steps = sorted(state["stepMs"].items(), key=lambda step: step[1])
+        print("load steps (ms from page load): " + ", ".join("%s %.0f" % s for s in steps)
+              + ", first frame %.0f; the cover enters the tour's picture at %.1f s"
+              % (state["firstFrameMs"], COVER_IN_VIEW_S))
         driver.execute_script("folioDrawStats.frames = 0; folioDrawStats.triangles = 0;"
                               "folioDrawStats.draws = 0; folioDrawStats.textures.clear();")
-        book_fps = frames_per_second(driver, "folioDrawStats.frames", args.seconds)
+        time.sleep(args.seconds)
         stats = driver.execute_script(
             "const s = folioDrawStats; return [s.frames, s.triangles, s.draws, s.textures.size]")
         frames = max(1, stats[0])
@@ -232,22 +287,15 @@ def main():
         while not work:
             time.sleep(0.2)
             work = driver.execute_script("return folioDrawStats.recorded")
+        if args.profile > 0:
+            print_profile(driver, args.profile)
         driver.execute_cdp_cmd("Performance.enable", {})
         metrics = {m["name"]: m["value"] for m in
                    driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]}
         memory = page_check.page_state(driver).get("memoryBytes", 0)
         print("memory: wasm %.0f MB, JS heap %.0f MB"
               % (memory / 1e6, metrics.get("JSHeapUsedSize", 0) / 1e6))
-    finally:
-        driver.quit()
-
-    with open(os.path.join(site.dir, "bare.html"), "w") as out:
-        out.write(BARE_PAGE % json.dumps(work))
-    driver = page_check.browser(args, extra_flags=UNTHROTTLED)
-    try:
-        driver.get(site.url + "bare.html")
-        time.sleep(1)
-        bare_fps = frames_per_second(driver, "window.bareFrames", args.seconds)
+        book_fps, bare_fps = alternate(driver, site, work, args)
     finally:
         driver.quit()
         site.close()

@@ -34,7 +34,10 @@
     pointers: 0,
     camera: null,
     options: null,
+    // When each step of the start was done, from the page's start: where a slow start goes.
+    stepMs: {},
   });
+  const Step = (name) => (page.stepMs[name] = performance.now());
 
   const canvas = document.getElementById("folio-canvas");
   const overlay = document.getElementById("folio-overlay");
@@ -336,8 +339,15 @@
 
   async function Start() {
     startButton.disabled = true;
+    Step("tap");
     page.state = "loading";
     Show(TEXT.loading, false);
+    // Asked for at the tap, while the runtime loads: a camera takes seconds to start.
+    const camera = OpenCamera();
+    const Release = () =>
+      camera.then((opened) => {
+        if (opened.video) opened.video.srcObject.getTracks().forEach((track) => track.stop());
+      });
     try {
       await LoadScript("folio-web.js");
       const module = await createFolio({
@@ -348,22 +358,28 @@
         printErr: (text) => console.warn(text),
         onAbort: (what) => Fail("load-failed", TEXT.loadFailed, what),
       });
+      Step("runtime");
       await LoadFonts(module);
+      Step("fonts");
       await LoadBook(module);
+      Step("book");
       folio = module;
     } catch (error) {
+      Release();
       Fail("load-failed", TEXT.loadFailed, error);
       return;
     }
     Resize();
     const status = folio.ccall("folio_start", "number", ["string", "string"], ["/book", JSON.stringify(Options())]);
     if (status !== 0) {
+      Release();
       Fail("broken", TEXT.brokenBook, "the book did not start (" + status + ")");
       return;
     }
     page.state = "running";
-    // Opened once the book runs, so that its first frames are the first the book sees.
-    const opened = await OpenCamera();
+    Step("started");
+    // Frames are pushed only from here: the book's first is the picture the camera shows now.
+    const opened = await camera;
     if (!opened.video && !opened.test) {
       page.camera = { unavailable: opened.reason };
       folio.ccall("folio_camera_unavailable", null, ["string"], [opened.reason]);
@@ -371,6 +387,7 @@
       Show(opened.text, true);
       return;
     }
+    Step("camera");
     overlay.classList.add("folio-hidden");
     if (opened.test) PushTestFrames(opened.test);
     else PushFrames(opened.video);
@@ -386,6 +403,7 @@
     WatchPointers();
     Show(TEXT.ready, false);
     startButton.addEventListener("click", Start, { once: true });
+    Step("ready");
     page.state = "ready";
   }
 
