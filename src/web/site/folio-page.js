@@ -216,7 +216,8 @@
   function FrameReader() {
     const surface = document.createElement("canvas");
     surface.width = surface.height = 1;
-    const gl = surface.getContext("webgl2", {
+    // &reader=2d: the 2D canvas from the start (to compare the two).
+    const gl = query.get("reader") === "2d" ? null : surface.getContext("webgl2", {
       alpha: true,
       antialias: false,
       depth: false,
