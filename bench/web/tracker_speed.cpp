@@ -5,8 +5,8 @@
 //   tracker_speed track FRAMES TARGETS.txt COUNT            the tracked frame over the footage
 //   tracker_speed gray|gray3 FRAMES COUNT                   the camera picture's conversions
 // FRAMES: frame_%05d.png files; TARGETS.txt: one `name width image` line per target. Prints one
-// JSON line: median and mean milliseconds, how many frames found a target, and a checksum of the
-// decoded frames (both hosts must show the same).
+// JSON line: median and mean milliseconds, how many frames found a target, a checksum of the
+// decoded frames (both hosts must show the same) and each frame's milliseconds.
 #include "footage/procedural_image.h"
 #include "tracking/cv_image.h"
 #include "tracking/rgba_to_gray.h"
@@ -229,7 +229,11 @@ int main(int argc, char** argv) {
     const double mean =
         std::accumulate(sorted.begin(), sorted.end(), 0.0) / static_cast<double>(sorted.size());
     std::printf("{\"medianMs\": %.4f, \"meanMs\": %.4f, \"frames\": %zu, \"found\": %d, "
-                "\"checksum\": \"%016llx\"}\n",
+                "\"checksum\": \"%016llx\", \"ms\": [",
                 sorted[sorted.size() / 2], mean, sorted.size(), timings.found, timings.checksum);
+    for (std::size_t i = 0; i < timings.ms.size(); ++i) {
+        std::printf(i ? ", %.4f" : "%.4f", timings.ms[i]);
+    }
+    std::printf("]}\n");
     return 0;
 }

@@ -8,8 +8,9 @@ PNG files: one full recognition among 50 targets (the lighthouse cover and 49 ot
 budget, from nothing each frame) and the tracked frame with the demo's five targets; then the
 camera picture's conversion to the tracker's gray and the background's colours, in one pass
 (the runtime's) and in three (swizzle, cvtColor, swizzle back), on each host. Rounds
-alternate which host goes first; the figures are medians over rounds of each run's per-frame
-median (and mean: the tracked frame is bimodal, a search every other frame). The machine is
+alternate which host goes first; each frame's best time over the rounds is kept (the machine is
+shared: waits for a core fall out), and the figures are the median and mean of those (the mean
+counts for the tracked frame, bimodal with a search every other frame). The machine is
 shared: the load average is printed before and after, and only ratios from one run count.
 """
 import argparse
@@ -97,15 +98,21 @@ def main():
                   % (name, sorted(same)))
             return 1
         line = {"found": "%d of %d frames" % (native[0]["found"], native[0]["frames"])}
-        for stat in ("medianMs", "meanMs"):
-            n = statistics.median(r[stat] for r in native)
-            w = statistics.median(r[stat] for r in web)
+        # Each frame's best time over the rounds: what it costs when it got a core to itself,
+        # the waits for one left out as far as the rounds allow.
+        best = {host: [min(times) for times in zip(*(r["ms"] for r in runs[host]))]
+                for host in ("native", "wasm")}
+        for stat, of in (("medianMs", statistics.median), ("meanMs", statistics.fmean)):
+            n, w = of(best["native"]), of(best["wasm"])
             line[stat] = {"native": round(n, 3), "wasm": round(w, 3), "ratio": round(w / n, 2)}
+        line["medianOfRunMedians"] = round(statistics.median(r["medianMs"] for r in web)
+                                           / statistics.median(r["medianMs"] for r in native), 2)
         summary[name] = line
-        print("%s (%s): median %.2f ms wasm / %.2f ms native = %.2f; mean %.2f / %.2f = %.2f"
-              % (name, line["found"], line["medianMs"]["wasm"], line["medianMs"]["native"],
-                 line["medianMs"]["ratio"], line["meanMs"]["wasm"], line["meanMs"]["native"],
-                 line["meanMs"]["ratio"]))
+        print("%s (%s), each frame's best of %d: median %.2f ms wasm / %.2f ms native = %.2f; "
+              "mean %.2f / %.2f = %.2f (median of the runs' medians: %.2f)"
+              % (name, line["found"], args.rounds, line["medianMs"]["wasm"],
+                 line["medianMs"]["native"], line["medianMs"]["ratio"], line["meanMs"]["wasm"],
+                 line["meanMs"]["native"], line["meanMs"]["ratio"], line["medianOfRunMedians"]))
     print(load())
     print(json.dumps(summary))
     return 0

@@ -7,7 +7,8 @@ Prints the load average first: the machine is shared, so the figures that count 
 to the baseline measured in the same run.
 - frame: frames per second of the book's page, unthrottled (no vsync, no frame-rate limit), and
   of a bare WebGL2 page replaying one recorded frame of it (canvas size, context attributes,
-  uploads, and each draw's triangles, blending and texture size); the ratio of their frame times.
+  uploads, and each draw's triangles, blending and texture size), as two tabs of one browser
+  measured in turn; the ratio of their median frame times.
 - load: page load to the first camera frame handed to the runtime, and to the cover found.
 - size: folio-web.wasm + folio-web.js, gzip -9.
 - memory: the runtime's wasm memory and the page's JS heap, with the demo book running.
@@ -17,6 +18,7 @@ import gzip
 import json
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import time
@@ -84,6 +86,19 @@ COUNT_DRAWS = """
   };
   upload('texImage2D', 3, 5);
   upload('texSubImage2D', 4, 6);
+  // The multisampling the runtime chose and the copies it makes of each frame.
+  const multisample = proto.renderbufferStorageMultisample;
+  proto.renderbufferStorageMultisample = function (target, samples) {
+    if (ours(this)) stats.samples = Math.max(stats.samples || 0, samples);
+    return multisample.apply(this, arguments);
+  };
+  const blit = proto.blitFramebuffer;
+  proto.blitFramebuffer = function () {
+    if (ours(this) && stats.recording) {
+      stats.recording.blits.push({rects: Array.from(arguments).slice(0, 8), filter: arguments[9]});
+    }
+    return blit.apply(this, arguments);
+  };
   const storage = proto.texStorage2D;
   proto.texStorage2D = function (target, levels, format, w, h) {
     if (ours(this)) sizes.set(bound, [w, h]);
@@ -101,6 +116,7 @@ COUNT_DRAWS = """
       const canvas = document.getElementById('folio-canvas');
       const gl = canvas.getContext('webgl2');
       stats.recording = {width: canvas.width, height: canvas.height, draws: [], uploads: [],
+                         blits: [], samples: stats.samples || 0,
                          attributes: gl ? gl.getContextAttributes() : {}};
     }
     callback(t);
@@ -109,9 +125,8 @@ COUNT_DRAWS = """
 """
 
 # A page replaying one recorded frame of the book every animation frame: the same canvas size
-# and context attributes, the same uploads, and per draw the same number of triangles with the
-# same blending over a texture of the same size. Two-triangle draws (the camera picture, UI
-# panels) cover the whole canvas, the others are small triangles in the middle, as a model's.
+# and context attributes, the same uploads, per draw the same number of triangles with the same
+# blending over a texture of the same size, the same multisampling and framebuffer copies.
 BARE_PAGE = """<!doctype html><meta name="viewport" content="width=device-width">
 <style>html,body{margin:0;height:100%%;overflow:hidden}canvas{width:100vw;height:100vh;display:block}</style>
 <canvas id="c"></canvas><script>
@@ -129,13 +144,27 @@ const program = gl.createProgram();
 gl.attachShader(program, shader(gl.VERTEX_SHADER, vs)); gl.attachShader(program, shader(gl.FRAGMENT_SHADER, fs));
 gl.linkProgram(program); gl.useProgram(program);
 gl.blendFuncSeparate(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA, gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
-const most = Math.max(6, ...work.draws.map((d) => d.vertices));
-const points = new Float32Array((most + 6) * 2);
-points.set([-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1]);
-for (let i = 0; i < most / 3; i++) {
-  const x = Math.sin(i * 12.9898) * 0.5, y = Math.sin(i * 78.233) * 0.5;
-  points.set([x, y, x + 0.06, y, x, y + 0.06], 12 + i * 6);
-}
+// Each draw its own vertices: the camera picture (unblended, the uploaded size) over the whole
+// canvas, other two-triangle draws (UI panels, texts) as large as their textures in pixels,
+// the rest small triangles in the middle, as a model's.
+const camera = work.uploads.length ? work.uploads[0].join('x') : '';
+const firsts = [];
+let total = 0;
+for (const d of work.draws) { firsts.push(total); total += d.vertices; }
+const points = new Float32Array(total * 2);
+work.draws.forEach((d, k) => {
+  const at = firsts[k] * 2;
+  if (d.vertices === 6) {
+    const full = !d.blend && d.texture.join('x') === camera;
+    const w = full ? 1 : Math.min(1, d.texture[0] / c.width), h = full ? 1 : Math.min(1, d.texture[1] / c.height);
+    points.set([-w, -h, w, -h, w, h, -w, -h, w, h, -w, h], at);
+    return;
+  }
+  for (let i = 0; i < d.vertices / 3; i++) {
+    const x = Math.sin(i * 12.9898) * 0.5, y = Math.sin(i * 78.233) * 0.5;
+    points.set([x, y, x + 0.06, y, x, y + 0.06], at + i * 6);
+  }
+});
 const buffer = gl.createBuffer(); gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
 gl.bufferData(gl.ARRAY_BUFFER, points, gl.STATIC_DRAW);
 gl.enableVertexAttribArray(0); gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
@@ -151,24 +180,48 @@ function textureOf(size) {
   }
   return textures.get(key);
 }
+// Drawn where the book draws: a multisampled target when it has one, then copied along as many
+// framebuffers as the book's frame copies, the last copy onto the canvas.
+function target(samples) {
+  const color = gl.createRenderbuffer(), depth = gl.createRenderbuffer();
+  gl.bindRenderbuffer(gl.RENDERBUFFER, color);
+  gl.renderbufferStorageMultisample(gl.RENDERBUFFER, samples, gl.RGBA8, c.width, c.height);
+  gl.bindRenderbuffer(gl.RENDERBUFFER, depth);
+  gl.renderbufferStorageMultisample(gl.RENDERBUFFER, samples, gl.DEPTH_COMPONENT24, c.width, c.height);
+  const f = gl.createFramebuffer(); gl.bindFramebuffer(gl.FRAMEBUFFER, f);
+  gl.framebufferRenderbuffer(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.RENDERBUFFER, color);
+  gl.framebufferRenderbuffer(gl.FRAMEBUFFER, gl.DEPTH_ATTACHMENT, gl.RENDERBUFFER, depth);
+  return f;
+}
+const chain = work.blits.map((_, i) => target(i === 0 ? work.samples : 0));
+chain.push(null);
 window.bareFrames = 0;
 function frame() {
+  gl.bindFramebuffer(gl.FRAMEBUFFER, chain[0]);
   gl.clear(gl.COLOR_BUFFER_BIT);
   for (const size of work.uploads) {
     gl.bindTexture(gl.TEXTURE_2D, textureOf(size));
     gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, size[0], size[1], gl.RGBA, gl.UNSIGNED_BYTE,
                      pixels.get(size.join('x')));
   }
-  for (const d of work.draws) {
+  work.draws.forEach((d, k) => {
     if (d.blend) gl.enable(gl.BLEND); else gl.disable(gl.BLEND);
     gl.bindTexture(gl.TEXTURE_2D, textureOf(d.texture));
-    gl.drawArrays(gl.TRIANGLES, d.vertices <= 6 ? 0 : 6, d.vertices);
-  }
+    gl.drawArrays(gl.TRIANGLES, firsts[k], d.vertices);
+  });
+  work.blits.forEach((b, i) => {
+    gl.bindFramebuffer(gl.READ_FRAMEBUFFER, chain[i]);
+    gl.bindFramebuffer(gl.DRAW_FRAMEBUFFER, chain[i + 1]);
+    gl.blitFramebuffer(...b.rects, gl.COLOR_BUFFER_BIT, b.filter);
+  });
   window.bareFrames++;
   requestAnimationFrame(frame);
 }
 requestAnimationFrame(frame);
 </script>"""
+
+# The tour opens below the lighthouse cover and moves onto it from this time.
+COVER_IN_VIEW_S = 2.0
 
 UNTHROTTLED = ["--disable-gpu-vsync", "--disable-frame-rate-limit"]
 
@@ -193,12 +246,59 @@ def frames_per_second(driver, expression, seconds):
     return (last - first) / (time.time() - start)
 
 
+def print_profile(driver, seconds):
+    """The page's main thread sampled for `seconds`: the functions holding the most samples."""
+    driver.execute_cdp_cmd("Profiler.enable", {})
+    driver.execute_cdp_cmd("Profiler.setSamplingInterval", {"interval": 200})
+    driver.execute_cdp_cmd("Profiler.start", {})
+    time.sleep(seconds)
+    profile = driver.execute_cdp_cmd("Profiler.stop", {})["profile"]
+    own = {}
+    for node in profile["nodes"]:
+        frame = node["callFrame"]
+        name = frame["functionName"] or "(anonymous %s)" % os.path.basename(frame["url"])
+        own[name] = own.get(name, 0) + node.get("hitCount", 0)
+    total = max(1, sum(own.values()))
+    busy = total - own.get("(idle)", 0)
+    print("profile: %d samples, %.0f%% busy; most own time:" % (total, 100.0 * busy / total))
+    for name, hits in sorted(own.items(), key=lambda item: -item[1])[:20]:
+        print("  %5.1f%%  %s" % (100.0 * hits / total, name))
+
+
+def alternate(driver, site, work, args):
+    """The book's tab and the bare page's in one browser, each measured while the other is
+    hidden (a hidden tab draws no frames), in turn; the medians of their frames per second."""
+    with open(os.path.join(site.dir, "bare.html"), "w") as out:
+        out.write(BARE_PAGE % json.dumps(work))
+    book = driver.current_window_handle
+    driver.switch_to.new_window("tab")
+    driver.get(site.url + "bare.html")
+    bare = driver.current_window_handle
+    fps = {book: [], bare: []}
+    counter = {book: "folioDrawStats.frames", bare: "window.bareFrames"}
+    for _ in range(args.rounds):
+        for tab in (book, bare):
+            driver.switch_to.window(tab)
+            time.sleep(0.5)
+            if driver.execute_script("return document.visibilityState") != "visible":
+                raise RuntimeError("the measured tab is hidden")
+            fps[tab].append(frames_per_second(driver, counter[tab], args.seconds))
+    print("frame rounds (fps): book %s, bare %s"
+          % (["%.1f" % f for f in fps[book]], ["%.1f" % f for f in fps[bare]]))
+    return statistics.median(fps[book]), statistics.median(fps[bare])
+
+
 def main():
     parser = argparse.ArgumentParser()
     for name in ("--folio", "--runtime", "--book", "--footage", "--work"):
         parser.add_argument(name, required=True)
     parser.add_argument("--frames", type=int, default=150)
     parser.add_argument("--seconds", type=float, default=5)
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--query", default="", help="more of the book page's query: &reader=2d")
+    parser.add_argument("--profile", type=float, default=0,
+                        help="seconds of the browser's profiler on the book page (a runtime "
+                             "built with -DFOLIO_WEB_PROFILE=ON names its functions)")
     args = parser.parse_args()
     print("load average: %.2f %.2f %.2f" % os.getloadavg())
     shutil.rmtree(args.work, ignore_errors=True)
@@ -212,16 +312,20 @@ def main():
     site = page_check.Site(args)
     driver = page_check.browser(args, extra_flags=UNTHROTTLED, before_load=COUNT_DRAWS)
     try:
-        page_check.start(driver, site.url + "?trace=events")
+        page_check.start(driver, site.url + "?trace=events" + args.query)
         state = page_check.wait_for(driver, lambda s: s["framesPushed"] > 0, "a camera frame", 60)
         found = page_check.wait_for(
             driver, lambda s: any("OnTargetFound" in e for e in s["events"]), "the cover", 60)
         found_ms = next(ms for e, ms in zip(found["events"], found["eventMs"]) if "OnTargetFound" in e)
         print("load: page load to first camera frame %.0f ms, to the cover found %.0f ms"
               % (state["firstFrameMs"], found_ms))
+        steps = sorted(state["stepMs"].items(), key=lambda step: step[1])
+        print("load steps (ms from page load): " + ", ".join("%s %.0f" % s for s in steps)
+              + ", first frame %.0f; the cover enters the tour's picture at %.1f s"
+              % (state["firstFrameMs"], COVER_IN_VIEW_S))
         driver.execute_script("folioDrawStats.frames = 0; folioDrawStats.triangles = 0;"
                               "folioDrawStats.draws = 0; folioDrawStats.textures.clear();")
-        book_fps = frames_per_second(driver, "folioDrawStats.frames", args.seconds)
+        time.sleep(args.seconds)
         stats = driver.execute_script(
             "const s = folioDrawStats; return [s.frames, s.triangles, s.draws, s.textures.size]")
         frames = max(1, stats[0])
@@ -232,30 +336,24 @@ def main():
         while not work:
             time.sleep(0.2)
             work = driver.execute_script("return folioDrawStats.recorded")
+        if args.profile > 0:
+            print_profile(driver, args.profile)
         driver.execute_cdp_cmd("Performance.enable", {})
         metrics = {m["name"]: m["value"] for m in
                    driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]}
         memory = page_check.page_state(driver).get("memoryBytes", 0)
         print("memory: wasm %.0f MB, JS heap %.0f MB"
               % (memory / 1e6, metrics.get("JSHeapUsedSize", 0) / 1e6))
-    finally:
-        driver.quit()
-
-    with open(os.path.join(site.dir, "bare.html"), "w") as out:
-        out.write(BARE_PAGE % json.dumps(work))
-    driver = page_check.browser(args, extra_flags=UNTHROTTLED)
-    try:
-        driver.get(site.url + "bare.html")
-        time.sleep(1)
-        bare_fps = frames_per_second(driver, "window.bareFrames", args.seconds)
+        book_fps, bare_fps = alternate(driver, site, work, args)
     finally:
         driver.quit()
         site.close()
     print("frame: book page %.1f fps (%d triangles, %d draws, %d textures a frame), bare WebGL2 "
           "page %.1f fps; frame time ratio %.2f"
           % (book_fps, triangles, draws, textures, bare_fps, bare_fps / max(book_fps, 1e-9)))
-    print("the frame replayed: %dx%d, %s, uploads %s, draws %s"
-          % (work["width"], work["height"], json.dumps(work["attributes"]), work["uploads"],
+    print("the frame replayed: %dx%d, %d samples, copies %s, %s, uploads %s, draws %s"
+          % (work["width"], work["height"], work["samples"], [b["rects"] for b in work["blits"]],
+             json.dumps(work["attributes"]), work["uploads"],
              [(d["vertices"] // 3, d["texture"], d["blend"]) for d in work["draws"]]))
     print(json.dumps({"sizeGzipBytes": size, "firstFrameMs": state["firstFrameMs"],
                       "coverFoundMs": found_ms, "wasmBytes": memory,

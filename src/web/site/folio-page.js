@@ -34,7 +34,10 @@
     pointers: 0,
     camera: null,
     options: null,
+    // When each step of the start was done, from the page's start: where a slow start goes.
+    stepMs: {},
   });
+  const Step = (name) => (page.stepMs[name] = performance.now());
 
   const canvas = document.getElementById("folio-canvas");
   const overlay = document.getElementById("folio-overlay");
@@ -213,7 +216,8 @@
   function FrameReader() {
     const surface = document.createElement("canvas");
     surface.width = surface.height = 1;
-    const gl = surface.getContext("webgl2", {
+    // &reader=2d: the 2D canvas from the start (to compare the two).
+    const gl = query.get("reader") === "2d" ? null : surface.getContext("webgl2", {
       alpha: true,
       antialias: false,
       depth: false,
@@ -340,8 +344,15 @@
     page.audio = window.FolioAudio ? window.FolioAudio.state : null;
     page.video = window.FolioVideo ? window.FolioVideo.state : null;
     startButton.disabled = true;
+    Step("tap");
     page.state = "loading";
     Show(TEXT.loading, false);
+    // Asked for at the tap, while the runtime loads: a camera takes seconds to start.
+    const camera = OpenCamera();
+    const Release = () =>
+      camera.then((opened) => {
+        if (opened.video) opened.video.srcObject.getTracks().forEach((track) => track.stop());
+      });
     try {
       await LoadScript("folio-web.js");
       const module = await createFolio({
@@ -352,26 +363,32 @@
         printErr: (text) => console.warn(text),
         onAbort: (what) => Fail("load-failed", TEXT.loadFailed, what),
       });
+      Step("runtime");
       await LoadFonts(module);
+      Step("fonts");
       await LoadBook(module);
       if (window.FolioAudio) await window.FolioAudio.DecodeBook(module, "/book");
       if (window.FolioVideo) window.FolioVideo.Attach(module);
       if (window.folioFetch) await window.folioFetch.OpenCache(module);
+      Step("book");
       folio = module;
     } catch (error) {
+      Release();
       Fail("load-failed", TEXT.loadFailed, error);
       return;
     }
     Resize();
     const status = folio.ccall("folio_start", "number", ["string", "string"], ["/book", JSON.stringify(Options())]);
     if (status !== 0) {
+      Release();
       Fail("broken", TEXT.brokenBook, "the book did not start (" + status + ")");
       return;
     }
     page.state = "running";
     if (sound) window.FolioAudio.Play(folio, sound);
-    // Opened once the book runs, so that its first frames are the first the book sees.
-    const opened = await OpenCamera();
+    Step("started");
+    // Frames are pushed only from here: the book's first is the picture the camera shows now.
+    const opened = await camera;
     if (!opened.video && !opened.test) {
       page.camera = { unavailable: opened.reason };
       folio.ccall("folio_camera_unavailable", null, ["string"], [opened.reason]);
@@ -379,6 +396,7 @@
       Show(opened.text, true);
       return;
     }
+    Step("camera");
     overlay.classList.add("folio-hidden");
     if (opened.test) PushTestFrames(opened.test);
     else PushFrames(opened.video);
@@ -394,6 +412,7 @@
     WatchPointers();
     Show(TEXT.ready, false);
     startButton.addEventListener("click", Start, { once: true });
+    Step("ready");
     page.state = "ready";
   }
 
