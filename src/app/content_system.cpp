@@ -3,8 +3,6 @@
 #include "platform/engine/world.h"
 #include "scene_data/book.h"
 
-#include <chrono>
-
 namespace folio::app {
 
 ContentSystem::ContentSystem(World& w, remote::ContentSettings settings,
@@ -56,13 +54,11 @@ void ContentSystem::Finish(const Load& load) {
         handle.Complete(AsyncStatus::Failed, job.Error());
         return;
     }
-    // Reading the scene probes every file it names: off the main thread, so frames go on.
     auto& package = readers[job.PackageDir()];
     if (!package)
         package = std::make_shared<PackageReader>(job.PackageDir(), readOptions);
     readings.push_back(
-        {load.handle, load.mode,
-         std::async(std::launch::async, ReadPackageScene, package, job.ScenePath(), handle.Key())});
+        {load.handle, load.mode, StartPackageSceneRead(package, job.ScenePath(), handle.Key())});
 }
 
 void ContentSystem::Finish(const std::shared_ptr<SceneLoadHandle>& handle, LoadSceneMode mode,
@@ -137,14 +133,14 @@ void ContentSystem::Poll() {
 void ContentSystem::PollReadings() {
     for (size_t i = 0; i < readings.size();) {
         Reading& r = readings[i];
-        if (r.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        if (!r.result->Ready()) {
             ++i;
             continue;
         }
         Reading done = std::move(r);
         readings.erase(readings.begin() + static_cast<std::ptrdiff_t>(i));
         if (done.handle->IsValid())
-            Finish(done.handle, done.mode, done.result.get()); // may start new loads
+            Finish(done.handle, done.mode, done.result->Take()); // may start new loads
     }
 }
 

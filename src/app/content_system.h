@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <set>
@@ -53,11 +52,11 @@ private:
         std::shared_ptr<remote::PackageJob> job;
         LoadSceneMode mode;
     };
-    // A fetched package whose scene is being read on a thread of its own.
+    // A fetched package whose scene is being read (StartPackageSceneRead).
     struct Reading {
         std::shared_ptr<SceneLoadHandle> handle;
         LoadSceneMode mode;
-        std::future<PackageSceneRead> result;
+        std::unique_ptr<PendingSceneRead> result;
     };
     void Finish(const Lookup& lookup);
     void Finish(const Load& load);

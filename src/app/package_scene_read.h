@@ -31,4 +31,17 @@ struct PackageSceneRead {
 PackageSceneRead ReadPackageScene(std::shared_ptr<PackageReader> package,
                                   const std::filesystem::path& scenePath, const std::string& key);
 
+// A package's scene on its way: read on a thread of its own on the desktop; in the browser, read
+// once the page has decoded the package's sounds and films' sound tracks.
+class PendingSceneRead {
+public:
+    virtual ~PendingSceneRead() = default;
+    virtual bool Ready() = 0;
+    virtual PackageSceneRead Take() = 0; // once, when Ready()
+};
+
+std::unique_ptr<PendingSceneRead> StartPackageSceneRead(std::shared_ptr<PackageReader> package,
+                                                        const std::filesystem::path& scenePath,
+                                                        const std::string& key);
+
 } // namespace folio::app

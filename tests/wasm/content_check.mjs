@@ -1,7 +1,8 @@
 // The wasm content client against a `folio serve` on loopback: each case starts the book in a
 // fresh module (its own file system) with the catalogue it names, runs frames until the remote
 // page loads or the load fails, and checks the outcome and what the cache kept. A case may start
-// from another case's cache, as the page does from IndexedDB on a later visit.
+// from another case's cache, as the page does from IndexedDB on a later visit. A case may stand in
+// for the page's sound decoder (folio-audio.js), which the runtime asks before a package is read.
 //   node content_check.mjs RUNTIME.js BOOK BASE_URL KEY.pub OTHER.pub SERVER_PID
 import fs from 'node:fs';
 import path from 'node:path';
@@ -35,7 +36,7 @@ function snapshot(folio, root, files = new Map()) {
   return files;
 }
 
-async function run(name, { catalog, key = publicKey, cache = new Map(), expect }) {
+async function run(name, { catalog, key = publicKey, cache = new Map(), decode, expect }) {
   const reports = [];
   const events = [];
   const folio = await createFolio({
@@ -43,6 +44,7 @@ async function run(name, { catalog, key = publicKey, cache = new Map(), expect }
     folioReport(level, text) { reports.push(text); },
     folioEvent(text) { events.push(text); },
   });
+  if (decode) folio.folioDecodeFolder = (dir) => decode(dir, events);
   copyIn(folio, book, '/book');
   const about = JSON.parse(fs.readFileSync(path.join(book, 'book.json'), 'utf8'));
   about.content = { catalog, publicKey: key, retries: 0, stallTimeout: 5 };
@@ -92,6 +94,32 @@ const visited = await run('downloads, verifies and unpacks the page', {
     if (packages(seen.kept).length !== 1) problems.push('no verified package in the cache');
     if (![...seen.kept.keys()].some((at) => /\/catalogs\/[^/]+\.json$/.test(at)))
       problems.push('no catalogue in the cache');
+    return problems;
+  },
+});
+const decoded = [];
+await run('the page decodes a package before its scene is read', {
+  catalog: `${base}/good/catalog.json`,
+  decode: (dir, events) => new Promise((resolve) => setTimeout(() => {
+    decoded.push({ dir, early: events.some((e) => /remote load MainScene succeeded/.test(e)) });
+    resolve();
+  }, 200)),
+  expect: (seen) => {
+    const problems = loaded(seen);
+    if (decoded.length !== 1 || !/^\/cache\/folio\/unpacked\/[0-9a-f]{64}$/.test(decoded[0].dir))
+      problems.push(`decoded: ${JSON.stringify(decoded)}`);
+    else if (decoded[0].early) problems.push('the scene was read before the page decoded it');
+    return problems;
+  },
+});
+await run('a page decoder that fails fails the load', {
+  catalog: `${base}/good/catalog.json`,
+  decode: () => Promise.reject(new Error('out of memory')),
+  expect: ({ events, reports }) => {
+    const problems = events.some((e) => /remote load MainScene failed: .*the browser did not decode its sounds: out of memory/.test(e))
+      ? [] : ['no failed load naming the decoder'];
+    if (!reports.some((r) => /MainScene: the browser did not decode its sounds: out of memory/.test(r)))
+      problems.push('no report naming the decoder');
     return problems;
   },
 });

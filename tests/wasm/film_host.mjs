@@ -29,6 +29,11 @@ async function Run(afterFrame) {
   const options = JSON.stringify({ fixedDt: 0.1, trace: 'events' });
   if (folio.ccall('folio_start', 'number', ['string', 'string'], ['/book', options]) !== 0)
     fail('the book did not start: ' + reports.join('\n'));
+  // The first picture is the one at book time 0, tracked before the first frame; each later one
+  // is a frame.
+  const first = folio._folio_camera_buffer(4, 4);
+  folio.HEAPU8.fill(0, first, first + 64);
+  folio._folio_camera_frame(4, 4, 0);
   for (let n = 0; n < 8; ++n) {
     folio.HEAPU8.fill(0, folio._folio_camera_buffer(4, 4), 64);
     folio._folio_camera_frame(4, 4, n * 0.1);

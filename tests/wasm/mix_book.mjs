@@ -68,6 +68,11 @@ const options = JSON.stringify({ fixedDt: Number(dt) });
 if (folio.ccall('folio_start', 'number', ['string', 'string'], ['/book', options]) !== 0) process.exit(2);
 const rate = folio._folio_audio_start(clock === 'engine' ? 1 : 0);
 const pulled = [];
+// The first picture is the one at book time 0, tracked before the first frame; each later one
+// is a frame.
+const first = folio._folio_camera_buffer(4, 4);
+folio.HEAPU8.fill(0, first, first + 64);
+folio._folio_camera_frame(4, 4, 0);
 for (let n = 0; n < Number(frames); ++n) {
   const buffer = folio._folio_camera_buffer(4, 4);
   folio.HEAPU8.fill(0, buffer, buffer + 64);

@@ -84,8 +84,8 @@ def main():
     args = parser.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
-    args.footage = os.path.join(args.work, "camera.y4m")
-    page_check.write_y4m(args.footage, 640, 360, 30)
+    args.y4m = os.path.join(args.work, "camera.y4m")
+    page_check.write_y4m(args.y4m, 640, 360, 30)
     try:
         case_film(args)
     except Failure as failure:

@@ -3,19 +3,22 @@
 
 offline_check.py --folio FOLIO --book BOOK --runtime DIR --work DIR
 
-BOOK has a remote page (content-src/ packed with `folio pack`). Its content is served by one
-`folio serve` and its site (`folio web`) by another, on other ports: cross-origin. The page loads
-the remote page; then both servers stop and the page, reloaded, opens the book from the service
-worker and the remote page from the content cache in IndexedDB. A content server without CORS
-headers gives a failure naming CORS.
+BOOK has a remote page (content-src/ packed with `folio pack`) that plays a tone, made here, as
+it opens. Its content is served by one `folio serve` and its site (`folio web`) by another, on
+other ports: cross-origin. The page loads the remote page and plays its tone; then both servers
+stop and the page, reloaded, opens the book from the service worker and the remote page from the
+content cache in IndexedDB, its tone again. A content server without CORS headers gives a
+failure naming CORS.
 """
 import argparse
 import json
+import math
 import os
 import re
 import shutil
 import subprocess
 import sys
+import wave
 
 from page_check import Failure, browser, expect, start, wait_for, write_y4m
 
@@ -59,7 +62,34 @@ def offline_state(driver):
     return driver.execute_script("return JSON.parse(JSON.stringify(window.folioFetch || null))")
 
 
+def write_tone(path, seconds=1.0, rate=48000):
+    """A 440 Hz tone at half scale, 16-bit mono."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    count = int(seconds * rate)
+    samples = bytearray()
+    for i in range(count):
+        samples += int(16384 * math.sin(2 * math.pi * 440 * i / rate)).to_bytes(2, "little",
+                                                                                  signed=True)
+    with wave.open(path, "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(rate)
+        out.writeframes(bytes(samples))
+
+
+def tone_played(state):
+    """The downloaded page's tone decoded and in the mix, with no failure on the way."""
+    audio = state["audio"] or {}
+    expect(not state["reports"], "the remote page's sound failed: %s" % state["reports"])
+    expect(not audio.get("failed"), "sounds the page could not decode: %s" % audio)
+    return audio.get("peak", 0) > 0.1
+
+
 def check(args):
+    book = os.path.join(args.work, "book")
+    shutil.copytree(args.book, book)
+    write_tone(os.path.join(book, "content-src", "MainScene", "audio", "tone.wav"))
+    args.book = book
     content_dir = os.path.join(args.work, "content")
     packed = subprocess.run([args.folio, "pack", os.path.join(args.book, "content-src"), "--out",
                              content_dir], capture_output=True, text=True)
@@ -68,17 +98,19 @@ def check(args):
     site = site_for(args, content.url + "catalog.json", "served")
     driver = browser(args)
     try:
-        start(driver, site.url + "?trace=events,remote")
+        start(driver, site.url + "?trace=events,remote&captureAudio=1")
         wait_for(driver, loaded, "the remote page from the content server", 60)
+        wait_for(driver, tone_played, "the remote page's tone in the mix", 30)
         wait_for(driver, lambda s: (offline_state(driver) or {}).get("offline", {}).get("registered")
                  and offline_state(driver)["cache"]["saves"] > 0,
                  "the service worker and the cache saved to IndexedDB", 60)
         content.close()
         site.close()
-        start(driver, site.url + "?trace=events,remote")
+        start(driver, site.url + "?trace=events,remote&captureAudio=1")
         state = wait_for(driver, lambda s: loaded(s) or any("failed" in r for r in s["reports"]),
                          "the book offline", 60)
         expect(loaded(state), "offline, the remote page did not open: %s" % state["reports"])
+        wait_for(driver, tone_played, "offline, the remote page's tone in the mix", 30)
         expect(any("fetching the catalogue" in e for e in state["events"]),
                "offline, the catalogue was not asked for")
     finally:
@@ -114,8 +146,8 @@ def main():
     args = parser.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
-    args.footage = os.path.join(args.work, "camera.y4m")
-    write_y4m(args.footage, 640, 360, 30)
+    args.y4m = os.path.join(args.work, "camera.y4m")
+    write_y4m(args.y4m, 640, 360, 30)
     try:
         check(args)
     except Failure as failure:

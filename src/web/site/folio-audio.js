@@ -76,8 +76,10 @@
     }
   }
 
-  // A runtime built without sound (or a stand-in) has no clip call: the book plays silent.
+  // A runtime built without sound (or a stand-in) has no clip call: the book plays silent. The
+  // runtime asks for a downloaded package's folder the same way, before it reads the package.
   async function DecodeBook(module, root) {
+    module.folioDecodeFolder = (dir) => DecodeBook(module, dir);
     if (!module._folio_audio_clip || typeof OfflineAudioContext === "undefined") return;
     const files = FilesUnder(module, root, []);
     await Promise.all(files.map((path) => DecodeOne(module, path)));
