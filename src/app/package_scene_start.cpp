@@ -7,10 +7,10 @@
 namespace folio::app {
 namespace {
 
+// Destroying it waits for a read still running; the read holds its own share of its reader.
 class ThreadRead : public PendingSceneRead {
 public:
     explicit ThreadRead(std::future<PackageSceneRead> f) : result(std::move(f)) {}
-    // Destroying it waits for a read still running; the read holds its own share of its reader.
     bool Ready() override {
         return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     }

@@ -25,10 +25,13 @@ int nextId = 1;
 EM_JS(int, folio_decode_package, (const char* dir, int id), {
     if (!Module.folioDecodeFolder)
         return 0;
-    const Answer = (why) =
-        > Module.ccall("folio_package_decoded", null, [ "number", "string" ], [ id, why ]);
+    function Answer(why) {
+        Module.ccall("folio_package_decoded", null, [ "number", "string" ], [ id, why ]);
+    }
     Module.folioDecodeFolder(UTF8ToString(dir))
-        .then(() = > Answer(""), (error) = > Answer(String(error && error.message || error)));
+        .then(
+            function() { Answer(""); },
+            function(error) { Answer(String(error && error.message || error)); });
     return 1;
 });
 
