@@ -408,15 +408,19 @@ def run_native_demo(args, camera, dt):
     session = os.path.join(args.work, "native.session")
     shots = {}
     x, y = (round(v * RATIO, 3) for v in DEMO_TAP[1])
+    # A line runs in the first frame whose time is at least its own: half a frame early, so
+    # that the sum of many frame times a hair short of the frame's own time cannot put it late.
+    def at(frame):
+        return (frame - 0.5) * dt
     with open(session, "w") as out:
         # The page's tap lands after its frame, before the next: as a script line of that
         # frame does.
-        out.write("at %.6f pointer down %r %r\n" % (DEMO_TAP[0] * dt, x, y))
-        out.write("at %.6f pointer up %r %r\n" % (DEMO_TAP[0] * dt, x, y))
+        out.write("at %.6f pointer down %r %r\n" % (at(DEMO_TAP[0]), x, y))
+        out.write("at %.6f pointer up %r %r\n" % (at(DEMO_TAP[0]), x, y))
         for frame in DEMO_SHOTS:
             shots[frame] = os.path.join(args.work, "native_%03d.png" % frame)
-            out.write("at %.6f screenshot %s\n" % (frame * dt, shots[frame]))
-        out.write("at %.6f end\n" % (DEMO_FRAMES * dt))
+            out.write("at %.6f screenshot %s\n" % (at(frame), shots[frame]))
+        out.write("at %.6f end\n" % at(DEMO_FRAMES))
     backing = "%dx%d" % (round(WIDTH * RATIO), round(HEIGHT * RATIO))
     native = subprocess.run(
         [args.folio, "run", args.book, "--camera", camera, "--dt", repr(dt),
