@@ -140,12 +140,22 @@ def read_stamp(png, footage_size):
 def render_footage(args, out):
     """Renders args.footage (a folio-footage/1 path) to lossless PNGs in `out`, the frames a
     screenshot is taken at stamped with their index."""
-    subprocess.run([args.folio, "footage", args.footage, "--out", out,
+    with open(args.footage) as path:
+        footage = json.load(path)
+    # `folio run --camera` reads an image folder at 30 pictures a second: the footage is made at
+    # that rate, its images named from where the path file is.
+    footage["fps"] = 30
+    here = os.path.dirname(os.path.abspath(args.footage))
+    for target in footage.get("targets", []):
+        if "image" in target:
+            target["image"] = os.path.join(here, target["image"])
+    path30 = out.rstrip("/") + ".footage.json"
+    with open(path30, "w") as path:
+        json.dump(footage, path)
+    subprocess.run([args.folio, "footage", path30, "--out", out,
                     "--frames", str(DEMO_FRAMES + 1)], check=True, capture_output=True)
     for frame in DEMO_SHOTS:
         stamp_frame(os.path.join(out, "frame_%05d.png" % frame), frame)
-    with open(args.footage) as path:
-        footage = json.load(path)
     args.frame_size, args.fps = footage["size"], footage["fps"]
 
 
