@@ -33,7 +33,7 @@ struct RunOptions {
     // Drawing: a picture of every frame (0 x 0: none), and a video of them.
     int renderWidth = 0, renderHeight = 0;
     std::string record;
-    int msaa = 4; // samples per pixel: 0 or 4
+    int msaa = 4;                   // samples per pixel: 0 or 4
     size_t triangleBudget = 200000; // a model with more is drawn in less detail where small
     std::string calibration;
     bool help = false;

@@ -3,8 +3,8 @@
 #include "app/web_command.h"
 
 #include "app/commands.h"
-#include "app/web_offline.h"
 #include "app/web_icon.h"
+#include "app/web_offline.h"
 
 #include <algorithm>
 #include <filesystem>

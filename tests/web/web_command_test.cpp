@@ -156,8 +156,7 @@ TEST_F(WebCommandTest, MakesTheSiteInstallableAndListsItsFilesForOffline) {
     EXPECT_EQ(manifest["name"], "Web page check");
     EXPECT_EQ(manifest["start_url"], "./");
     EXPECT_EQ(manifest["display"], "standalone");
-    EXPECT_EQ(manifest["icons"],
-              nlohmann::json::parse(R"([{"src": "icon.png", "sizes": "192x192",
+    EXPECT_EQ(manifest["icons"], nlohmann::json::parse(R"([{"src": "icon.png", "sizes": "192x192",
                                          "type": "image/png", "purpose": "any"},
                                         {"src": "book/images/cover.png", "sizes": "3x2",
                                          "type": "image/png", "purpose": "any"}])"));
