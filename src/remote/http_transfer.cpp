@@ -1,5 +1,7 @@
 #include "remote/http_transfer.h"
 
+#include "remote/transfer_pace.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -333,33 +335,13 @@ void TransferPool::ResumePaused() {
 
 // Why a transfer must end now, or empty. A paused one waits on us, not on the server.
 std::string TransferPool::Verdict(Transfer& transfer, Clock::time_point now) {
-    char text[160];
     if (now >= transfer.deadline) {
         return "the deadline passed";
     }
     if (transfer.paused) {
         return {};
     }
-    std::chrono::duration<double> quiet = now - transfer.lastActivity;
-    if (quiet.count() > transfer.stallSeconds) {
-        std::snprintf(text, sizeof text, "no data for %.1f s: the transfer stalled",
-                      transfer.stallSeconds);
-        return text;
-    }
-    std::chrono::duration<double> window = now - transfer.windowStart;
-    if (transfer.lowSpeed <= 0 || window.count() < transfer.lowSpeedWindow) {
-        return {};
-    }
-    double rate = static_cast<double>(transfer.windowBytes) / window.count();
-    transfer.windowStart = now;
-    transfer.windowBytes = 0;
-    if (rate >= transfer.lowSpeed) {
-        return {};
-    }
-    std::snprintf(text, sizeof text,
-                  "too slow: %.0f bytes/s over %.1f s, below the low-speed limit of %.0f", rate,
-                  window.count(), transfer.lowSpeed);
-    return text;
+    return PaceVerdict(transfer, now);
 }
 
 void TransferPool::CheckStalls() {

@@ -2,6 +2,7 @@
 // its own (see remote_web.js), and Poll() moves the queued bytes into the sinks, within
 // this poll's share. Timeouts are kept here, as the browser has none a page can set.
 #include "remote/http_transfer.h"
+#include "remote/transfer_pace.h"
 
 #include <cstdio>
 #include <emscripten.h>
@@ -255,26 +256,7 @@ std::string TransferPool::Verdict(Transfer& transfer, Clock::time_point now) {
         }
         return {};
     }
-    std::chrono::duration<double> quiet = now - transfer.lastActivity;
-    if (quiet.count() > transfer.stallSeconds) {
-        std::snprintf(text, sizeof text, "no data for %.1f s: the transfer stalled",
-                      transfer.stallSeconds);
-        return text;
-    }
-    std::chrono::duration<double> window = now - transfer.windowStart;
-    if (transfer.lowSpeed <= 0 || window.count() < transfer.lowSpeedWindow) {
-        return {};
-    }
-    double rate = static_cast<double>(transfer.windowBytes) / window.count();
-    transfer.windowStart = now;
-    transfer.windowBytes = 0;
-    if (rate >= transfer.lowSpeed) {
-        return {};
-    }
-    std::snprintf(text, sizeof text,
-                  "too slow: %.0f bytes/s over %.1f s, below the low-speed limit of %.0f", rate,
-                  window.count(), transfer.lowSpeed);
-    return text;
+    return PaceVerdict(transfer, now);
 }
 
 void TransferPool::CheckStalls() {
