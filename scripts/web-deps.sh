@@ -4,6 +4,9 @@
 # changed (a stamp per library). Uses a private deb-src list; the system's apt lists stay untouched.
 #   scripts/web-deps.sh            build what is missing or stale
 #   JOBS=2 scripts/web-deps.sh     limit parallel compile jobs (default: nproc)
+#   WEB_DEPS_CHECK_ANSWERS=1 scripts/web-deps.sh libarchive
+#                                  also run the configure checks whose answers are written down
+#                                  (cmake/web-deps) and fail where one differs
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -43,10 +46,11 @@ source_versions() {
   apt-cache "${apt_options[@]}" showsrc "$1" | sed -n 's/^Version: //p' | sort -Vru
 }
 
-# The recipe's own text, the shared flags and the compiler go into the stamp, so a change of any
-# rebuilds the library.
+# The recipe's own text, the shared flags, the compiler and the library's files in cmake/web-deps
+# go into the stamp, so a change of any rebuilds the library.
 recipe_hash() {
-  { declare -f "build_$1"; echo "${simd[*]}"; emcc --version | sed -n 1p; } | sha256sum | cut -c1-16
+  { declare -f "build_$1"; echo "${simd[*]}"; emcc --version | sed -n 1p
+    cat "$root/cmake/web-deps/$1"-* 2>/dev/null || true; } | sha256sum | cut -c1-16
 }
 
 # Unpacks NAME=VERSION's Debian source (patched) into DIR; fails when the archive does not serve it.
@@ -172,23 +176,47 @@ build_libunibreak() {
   emmake make install >/dev/null
 }
 
+# What a configure decided: its config.h and the compile flags it chose.
+configure_result() {
+  grep -v '^$' "$1/config.h"
+  grep -E '^ +(DEFINES|FLAGS) =' "$1/build.ninja" | sort -u
+}
+
 build_libarchive() {
   # Packages are tar or zip, gzip-compressed: zlib alone, no other codec, no tools or tests.
   # Emscripten makes its shared library static too: the two must not share the name libarchive.a.
   sed -i '/SET_TARGET_PROPERTIES(archive_static PROPERTIES OUTPUT_NAME archive)/d' libarchive/CMakeLists.txt
-  emcmake cmake -S . -B web-build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DCMAKE_C_FLAGS="-O2" -DBUILD_SHARED_LIBS=OFF -DENABLE_TAR=OFF -DENABLE_CPIO=OFF -DENABLE_CAT=OFF \
-    -DENABLE_TEST=OFF -DENABLE_INSTALL=ON -DENABLE_ZLIB=ON -DENABLE_BZip2=OFF \
-    -DENABLE_LZMA=OFF -DENABLE_LZ4=OFF -DENABLE_LZO=OFF -DENABLE_ZSTD=OFF -DENABLE_LIBB2=OFF \
-    -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_NETTLE=OFF -DENABLE_CNG=OFF \
-    -DENABLE_LIBXML2=OFF -DENABLE_EXPAT=OFF -DENABLE_PCREPOSIX=OFF \
-    -DENABLE_XATTR=OFF -DENABLE_ACL=OFF -DENABLE_ICONV=OFF -DENABLE_WERROR=OFF \
-    -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" >/dev/null
+  # Its configure would link a wasm program for each of its 400 checks; their answers for
+  # emscripten are written down. For another libarchive or emscripten than the one they were
+  # written for, the checks run too and any answer that differs fails the build.
+  local answers=$root/cmake/web-deps/libarchive-emscripten.cmake
+  local options=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
+    -DCMAKE_C_FLAGS=-O2 -DBUILD_SHARED_LIBS=OFF -DENABLE_TAR=OFF -DENABLE_CPIO=OFF -DENABLE_CAT=OFF
+    -DENABLE_TEST=OFF -DENABLE_INSTALL=ON -DENABLE_ZLIB=ON -DENABLE_BZip2=OFF
+    -DENABLE_LZMA=OFF -DENABLE_LZ4=OFF -DENABLE_LZO=OFF -DENABLE_ZSTD=OFF -DENABLE_LIBB2=OFF
+    -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_NETTLE=OFF -DENABLE_CNG=OFF
+    -DENABLE_LIBXML2=OFF -DENABLE_EXPAT=OFF -DENABLE_PCREPOSIX=OFF
+    -DENABLE_XATTR=OFF -DENABLE_ACL=OFF -DENABLE_ICONV=OFF -DENABLE_WERROR=OFF
+    -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a")
+  emcmake cmake -S . -B web-build -C "$answers" "${options[@]}" >/dev/null
+  local written_for
+  written_for=$(sed -n 's/^# Written for: //p' "$answers")
+  if [ -n "${WEB_DEPS_CHECK_ANSWERS:-}" ] || [ "$written_for" != "$version; $(emcc --version | sed -n 1p)" ]; then
+    echo "web-deps: checking $answers against libarchive's own checks (written for: $written_for)" >&2
+    emcmake cmake -S . -B web-checked "${options[@]}" >/dev/null
+    if ! diff <(configure_result web-checked) <(configure_result web-build) >&2; then
+      echo "web-deps: $answers has answers emscripten's checks no longer give (above: < checked," \
+        "> written); write them anew from web-checked/CMakeCache.txt" >&2
+      exit 1
+    fi
+    echo "web-deps: the written answers hold for libarchive $version; say so in their Written for line"
+  fi
   cmake --build web-build -j"$jobs" --target archive_static >/dev/null
   cp web-build/libarchive/libarchive_static.a "$prefix/lib/libarchive.a"
   cp libarchive/archive.h libarchive/archive_entry.h "$prefix/include/"
 }
 
+TIMEFORMAT="%0R s (CPU: %0U s user, %0S s sys)"
 total_start=$SECONDS
 apt_update
 for name in "${libraries[@]}"; do
@@ -206,12 +234,11 @@ for name in "${libraries[@]}"; do
     # A fresh tree each build: autotools builds in place.
     dir=$deps/src/$name-${version//:/_}
     fetch "$name" "$version" "$dir" || continue
-    step_start=$SECONDS
     log=$deps/logs/$name.log
     mkdir -p "$deps/logs"
     # Not in a condition: there errexit would be off inside the recipe too.
     set +e
-    (set -e; cd "$dir"; "build_$name") >"$log" 2>&1
+    { time (exec >"$log" 2>&1; set -e; cd "$dir"; "build_$name"); } 2>"$log.time"
     status=$?
     set -e
     if [ $status -ne 0 ]; then
@@ -220,7 +247,9 @@ for name in "${libraries[@]}"; do
       exit 1
     fi
     echo "$wanted" >"$stamp"
-    echo "web-deps: $name $version built in $((SECONDS - step_start)) s"
+    echo "web-deps: $name $version built in $(cat "$log.time")"
+    # The recipe's own notes, such as configure answers that held for a newer version.
+    grep '^web-deps: ' "$log" || true
     built=1
     break
   done
