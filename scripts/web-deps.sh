@@ -95,7 +95,14 @@ build_libjpeg-turbo() {
 }
 
 build_opencv() {
-  # Only the modules the tracker and the runtime use; the wasm SIMD intrinsics stay on.
+  # Only the modules the tracker and the runtime use, and of them only the sources a wasm program
+  # of Folio links; the wasm SIMD intrinsics stay on.
+  # They are emptied rather than removed: some modules list their sources by name.
+  local source
+  grep -v '^#' "$root/cmake/web-deps/opencv-unused-sources.txt" | while read -r source; do
+    [ -f "modules/$source" ] || { echo "web-deps: OpenCV has no modules/$source" >&2; exit 1; }
+    : >"modules/$source"
+  done
   # Its sixty compiler-flag checks would each link a whole wasm program: compiling is what they
   # test, and no program or shared library of it is linked (so no --no-undefined either).
   emcmake cmake -S . -B web-build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
