@@ -245,7 +245,8 @@ for name in "${libraries[@]}"; do
     mkdir -p "$deps/logs"
     # Not in a condition: there errexit would be off inside the recipe too.
     set +e
-    { time (exec >"$log" 2>&1; set -e; cd "$dir"; "build_$name"); } 2>"$log.time"
+    # The braces keep the time out of the log: timed alone, the subshell would report into it.
+    { time { (exec >"$log" 2>&1; set -e; cd "$dir"; "build_$name"); }; } 2>"$log.time"
     status=$?
     set -e
     if [ $status -ne 0 ]; then
