@@ -6,9 +6,12 @@ web_bench.py --folio FOLIO --runtime DIR --book books/demo --footage tour_camera
 Prints the load average first: the machine is shared, so the figures that count are the ratios
 to the baseline measured in the same run.
 - frame: frames per second of the book's page, unthrottled (no vsync, no frame-rate limit), and
-  of a bare WebGL2 page replaying one recorded frame of it (canvas size, context attributes,
-  uploads, and each draw's triangles, blending and texture size), as two tabs of one browser
-  measured in turn; the ratio of their median frame times.
+  of a bare WebGL2 page replaying one recorded frame of it (canvas size, uploads, and each draw's
+  triangles, blending and texture size), as two tabs of one browser measured in turn; the ratio
+  of their median frame times. The bare page draws as a plain WebGL2 page does: straight into
+  its canvas, multisampled by the context when the book multisamples at all, with the context's
+  default attributes otherwise; what the book spends beyond that (its copies of the frame, a
+  preserved drawing buffer) counts against it.
 - load: page load to the first camera frame handed to the runtime, and to the cover found.
 - size: folio-web.wasm + folio-web.js, gzip -9.
 - memory: the runtime's wasm memory and the page's JS heap, with the demo book running.
@@ -104,11 +107,24 @@ COUNT_DRAWS = """
     if (ours(this)) sizes.set(bound, [w, h]);
     return storage.apply(this, arguments);
   };
+  // Every WebGL call of the recorded frame, by name: what the runtime asks of the browser.
+  for (const name of Object.getOwnPropertyNames(proto)) {
+    const call = Object.getOwnPropertyDescriptor(proto, name).value;
+    if (typeof call !== 'function' || name === 'constructor') continue;
+    proto[name] = function () {
+      if (stats.recording && ours(this)) {
+        stats.recording.calls[name] = (stats.recording.calls[name] || 0) + 1;
+      }
+      return call.apply(this, arguments);
+    };
+  }
   const frame = window.requestAnimationFrame;
   window.requestAnimationFrame = (callback) => frame((t) => {
     stats.frames++;
     if (stats.recording) {
-      stats.recorded = stats.recording;
+      // A frame the book did not draw (its picture unchanged) records the next one.
+      if (stats.recording.draws.length) stats.recorded = stats.recording;
+      else stats.recordNext = true;
       stats.recording = null;
     }
     if (stats.recordNext) {
@@ -116,7 +132,7 @@ COUNT_DRAWS = """
       const canvas = document.getElementById('folio-canvas');
       const gl = canvas.getContext('webgl2');
       stats.recording = {width: canvas.width, height: canvas.height, draws: [], uploads: [],
-                         blits: [], samples: stats.samples || 0,
+                         blits: [], calls: {}, samples: stats.samples || 0,
                          attributes: gl ? gl.getContextAttributes() : {}};
     }
     callback(t);
@@ -124,16 +140,18 @@ COUNT_DRAWS = """
 })();
 """
 
-# A page replaying one recorded frame of the book every animation frame: the same canvas size
-# and context attributes, the same uploads, per draw the same number of triangles with the same
-# blending over a texture of the same size, the same multisampling and framebuffer copies.
+# A page replaying one recorded frame of the book every animation frame: the same canvas size,
+# the same uploads, per draw the same number of triangles with the same blending over a texture
+# of the same size, drawn straight into the canvas (its context multisampled when the book's
+# frame is).
 BARE_PAGE = """<!doctype html><meta name="viewport" content="width=device-width">
 <style>html,body{margin:0;height:100%%;overflow:hidden}canvas{width:100vw;height:100vh;display:block}</style>
 <canvas id="c"></canvas><script>
 const work = %s;
 const c = document.getElementById('c');
 c.width = work.width; c.height = work.height;
-const gl = c.getContext('webgl2', work.attributes);
+const gl = c.getContext('webgl2', {antialias: work.samples > 0 || !!work.attributes.antialias,
+                                  alpha: !!work.attributes.alpha});
 const vs = `#version 300 es
 in vec2 p; out vec2 uv; void main() { uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }`;
 const fs = `#version 300 es
@@ -180,25 +198,9 @@ function textureOf(size) {
   }
   return textures.get(key);
 }
-// Drawn where the book draws: a multisampled target when it has one, then copied along as many
-// framebuffers as the book's frame copies, the last copy onto the canvas.
-function target(samples) {
-  const color = gl.createRenderbuffer(), depth = gl.createRenderbuffer();
-  gl.bindRenderbuffer(gl.RENDERBUFFER, color);
-  gl.renderbufferStorageMultisample(gl.RENDERBUFFER, samples, gl.RGBA8, c.width, c.height);
-  gl.bindRenderbuffer(gl.RENDERBUFFER, depth);
-  gl.renderbufferStorageMultisample(gl.RENDERBUFFER, samples, gl.DEPTH_COMPONENT24, c.width, c.height);
-  const f = gl.createFramebuffer(); gl.bindFramebuffer(gl.FRAMEBUFFER, f);
-  gl.framebufferRenderbuffer(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.RENDERBUFFER, color);
-  gl.framebufferRenderbuffer(gl.FRAMEBUFFER, gl.DEPTH_ATTACHMENT, gl.RENDERBUFFER, depth);
-  return f;
-}
-const chain = work.blits.map((_, i) => target(i === 0 ? work.samples : 0));
-chain.push(null);
 window.bareFrames = 0;
 function frame() {
-  gl.bindFramebuffer(gl.FRAMEBUFFER, chain[0]);
-  gl.clear(gl.COLOR_BUFFER_BIT);
+  gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
   for (const size of work.uploads) {
     gl.bindTexture(gl.TEXTURE_2D, textureOf(size));
     gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, size[0], size[1], gl.RGBA, gl.UNSIGNED_BYTE,
@@ -208,11 +210,6 @@ function frame() {
     if (d.blend) gl.enable(gl.BLEND); else gl.disable(gl.BLEND);
     gl.bindTexture(gl.TEXTURE_2D, textureOf(d.texture));
     gl.drawArrays(gl.TRIANGLES, firsts[k], d.vertices);
-  });
-  work.blits.forEach((b, i) => {
-    gl.bindFramebuffer(gl.READ_FRAMEBUFFER, chain[i]);
-    gl.bindFramebuffer(gl.DRAW_FRAMEBUFFER, chain[i + 1]);
-    gl.blitFramebuffer(...b.rects, gl.COLOR_BUFFER_BIT, b.filter);
   });
   window.bareFrames++;
   requestAnimationFrame(frame);
@@ -355,6 +352,8 @@ def main():
           % (work["width"], work["height"], work["samples"], [b["rects"] for b in work["blits"]],
              json.dumps(work["attributes"]), work["uploads"],
              [(d["vertices"] // 3, d["texture"], d["blend"]) for d in work["draws"]]))
+    print("the frame's WebGL calls: " + ", ".join(
+        "%s %d" % call for call in sorted(work["calls"].items(), key=lambda call: -call[1])))
     print(json.dumps({"sizeGzipBytes": size, "firstFrameMs": state["firstFrameMs"],
                       "coverFoundMs": found_ms, "wasmBytes": memory,
                       "frameTimeRatio": bare_fps / max(book_fps, 1e-9)}))

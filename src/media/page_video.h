@@ -1,8 +1,9 @@
 // The browser's films: every live VideoPlayer with a clip file plays through a muted <video>
 // element of the page, told after each frame where the book's clock has the clip; the page
-// reads each new picture of the element into this player's buffer, and that becomes the player's
-// frame, drawn (and chroma-keyed) by the renderer as on the desktop. The first picture after the
-// element can play makes the player prepared. The film's sound is the page's decoded track,
+// says when the element shows a new picture, and that becomes the player's frame: the renderer
+// uploads it from the element into the film's texture (never through the module's memory) and
+// draws and chroma-keys it as on the desktop. The first picture after the element can play
+// makes the player prepared. The film's sound is the page's decoded track,
 // mixed with the book's other sounds.
 #pragma once
 
@@ -27,10 +28,9 @@ public:
     // `file: message` for a film the page cannot play; once per file.
     std::function<void(const std::string& line)> onError;
 
-    // The page's side, by the element's id: a buffer for a picture of w×h, the picture written
-    // into it, or the element's failure.
-    std::uint8_t* Buffer(int id, int width, int height);
-    void Written(int id);
+    // The page's side, by the element's id: a new picture of w×h in the element, or the
+    // element's failure.
+    void NewPicture(int id, int width, int height);
     void Failed(int id, const std::string& why);
 
 private:
@@ -42,10 +42,8 @@ private:
         std::string failure;
         bool failed = false;
         bool seen = false;
-        int width = 0, height = 0, incomingWidth = 0, incomingHeight = 0;
-        bool fresh = false;                 // a picture arrived since the last sync
-        std::vector<std::uint8_t> incoming; // the page writes here
-        std::vector<std::uint8_t> shown;    // the player's frame points here
+        int width = 0, height = 0;
+        bool fresh = false; // a picture arrived since the last sync
     };
     Player* ById(int id);
     Player& StateOf(uint64_t key);

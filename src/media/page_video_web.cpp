@@ -105,10 +105,7 @@ void PageVideo::Update(VideoPlayer& p, Player& s, double now) {
     if (!s.fresh)
         return;
     s.fresh = false;
-    std::swap(s.shown, s.incoming);
-    s.width = s.incomingWidth;
-    s.height = s.incomingHeight;
-    p.SetFrame({s.width, s.height, s.shown.data(), ++serial});
+    p.SetFrame({s.width, s.height, nullptr, ++serial, s.id});
     if (!s.marked) {
         p.MarkDecoded(now);
         s.marked = true;
@@ -123,19 +120,13 @@ void PageVideo::Close(Player& s) {
     s.failure.clear();
 }
 
-std::uint8_t* PageVideo::Buffer(int id, int width, int height) {
+void PageVideo::NewPicture(int id, int width, int height) {
     Player* s = ById(id);
     if (!s || width <= 0 || height <= 0)
-        return nullptr;
-    s->incoming.resize(size_t(width) * size_t(height) * 4);
-    s->incomingWidth = width;
-    s->incomingHeight = height;
-    return s->incoming.data();
-}
-
-void PageVideo::Written(int id) {
-    if (Player* s = ById(id))
-        s->fresh = !s->incoming.empty();
+        return;
+    s->width = width;
+    s->height = height;
+    s->fresh = true;
 }
 
 void PageVideo::Failed(int id, const std::string& why) {
@@ -155,15 +146,9 @@ void PageVideo::Report(const std::string& file, const std::string& why) {
 
 extern "C" {
 
-// A buffer of w×h RGBA (rows top first) for element `id`'s next picture; 0 for an element the
-// runtime closed. Ask again for every picture: memory may grow in between.
-EMSCRIPTEN_KEEPALIVE std::uint8_t* folio_video_buffer(int id, int width, int height) {
-    return folio::media::PageVideo::Instance().Buffer(id, width, height);
-}
-
-// The buffer holds the element's newest picture: the book shows it after its next frame.
-EMSCRIPTEN_KEEPALIVE void folio_video_frame(int id) {
-    folio::media::PageVideo::Instance().Written(id);
+// Element `id` shows a new picture of w×h: the book draws it after its next frame.
+EMSCRIPTEN_KEEPALIVE void folio_video_frame(int id, int width, int height) {
+    folio::media::PageVideo::Instance().NewPicture(id, width, height);
 }
 
 EMSCRIPTEN_KEEPALIVE void folio_video_failed(int id, const char* why) {

@@ -27,13 +27,15 @@ public:
     void Add(const PixelImage* p) {
         Add(static_cast<const void*>(p));
         if (p)
-            Add(p->width), Add(p->height), Add(p->rgba), Add(p->key), Add(p->version);
+            Add(p->width), Add(p->height), Add(p->rgba), Add(p->key), Add(p->version),
+                Add(p->pageElement);
     }
     void Add(const TextureSource& t) {
         Add(t.sprite), Add(t.model), Add(t.image), Add(t.videoKey), Add(t.pixels);
         Add(static_cast<const void*>(t.video));
         if (t.video)
-            Add(t.video->width), Add(t.video->height), Add(t.video->rgba), Add(t.video->serial);
+            Add(t.video->width), Add(t.video->height), Add(t.video->rgba), Add(t.video->serial),
+                Add(t.video->pageElement);
     }
     void Add(const SurfaceMaterial& m) {
         Add(m.color), Add(m.lit), Add(m.keyed), Add(m.keyColor), Add(m.keyThreshold);

@@ -16,6 +16,8 @@ bool GlContext::Init(int w, int h, std::string& error) {
     height = h;
     if (!OpenHost(error))
         return false;
+    if (onscreen)
+        return true;
     glGenTextures(1, &colorTexture);
     glBindTexture(GL_TEXTURE_2D, colorTexture);
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, w, h);

@@ -50,6 +50,10 @@ void GlContext::MakeCurrent() {
 
 void GlContext::Present() {}
 
+bool GlContext::UploadPageElement(int, unsigned, int, int, bool) {
+    return false;
+}
+
 void GlContext::CloseHost() {
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display, context);

@@ -153,7 +153,8 @@ GlesBackend::GlesBackend(GlContext& c, ModelLibrary& m, int wanted) : context(c)
     context.MakeCurrent();
     GLint most = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &most);
-    samples = std::min(wanted, int(most));
+    // A context drawing on screen multisamples its own framebuffer.
+    samples = context.Onscreen() ? 0 : std::min(wanted, int(most));
     if (samples > 0)
         MakeFramebuffer();
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -390,8 +391,7 @@ const GlesBackend::GpuGeometry& GlesBackend::GeometryFor(const ModelData& model,
     return gpu;
 }
 
-GlesBackend::GpuTexture& GlesBackend::Upload(GpuTexture& t, int width, int height,
-                                             const uint8_t* rgba, bool mipmaps, bool srgb) {
+void GlesBackend::BindTexture(GpuTexture& t, bool mipmaps) {
     if (!t.id) {
         glGenTextures(1, &t.id);
         glBindTexture(GL_TEXTURE_2D, t.id);
@@ -403,6 +403,11 @@ GlesBackend::GpuTexture& GlesBackend::Upload(GpuTexture& t, int width, int heigh
     } else {
         glBindTexture(GL_TEXTURE_2D, t.id);
     }
+}
+
+GlesBackend::GpuTexture& GlesBackend::Upload(GpuTexture& t, int width, int height,
+                                             const uint8_t* rgba, bool mipmaps, bool srgb) {
+    BindTexture(t, mipmaps);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (t.width == width && t.height == height) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
@@ -422,18 +427,25 @@ unsigned GlesBackend::Texture(const TextureSource& s) {
         GpuTexture& t = videoTextures[s.videoKey];
         t.used = frame;
         if (!t.id || t.version != s.video->serial) {
-            Upload(t, s.video->width, s.video->height, s.video->rgba, false, true);
+            if (s.video->rgba)
+                Upload(t, s.video->width, s.video->height, s.video->rgba, false, true);
+            else
+                UploadPageElement(t, s.video->width, s.video->height, s.video->pageElement);
             t.version = s.video->serial;
         }
         return t.id;
     }
     if (s.pixels) {
-        if (!s.pixels->rgba || s.pixels->width <= 0 || s.pixels->height <= 0)
+        if ((!s.pixels->rgba && !s.pixels->pageElement) || s.pixels->width <= 0 ||
+            s.pixels->height <= 0)
             return 0;
         GpuTexture& t = pixelTextures[s.pixels->key];
         t.used = frame;
         if (!t.id || t.version != s.pixels->version) {
-            Upload(t, s.pixels->width, s.pixels->height, s.pixels->rgba, false, true);
+            if (s.pixels->rgba)
+                Upload(t, s.pixels->width, s.pixels->height, s.pixels->rgba, false, true);
+            else
+                UploadPageElement(t, s.pixels->width, s.pixels->height, s.pixels->pageElement);
             t.version = s.pixels->version;
         }
         return t.id;
@@ -447,6 +459,17 @@ unsigned GlesBackend::Texture(const TextureSource& s) {
     if (added)
         Upload(it->second, image->width, image->height, image->rgba.data(), true, true);
     return it->second.id;
+}
+
+// A film's picture that stays in the page's element goes from there into the texture, with no
+// readback into the module's memory on the way.
+void GlesBackend::UploadPageElement(GpuTexture& t, int width, int height, int element) {
+    bool sameSize = t.id && t.width == width && t.height == height;
+    BindTexture(t, false);
+    if (context.UploadPageElement(element, GL_SRGB8_ALPHA8, width, height, sameSize)) {
+        t.width = width;
+        t.height = height;
+    }
 }
 
 unsigned GlesBackend::ModelTexture(const ModelData& model, int index, bool srgb) {
@@ -487,8 +510,8 @@ unsigned GlesBackend::Target() const {
 // multisampled frame cannot be written so; it draws the picture.
 bool GlesBackend::WriteBackground(const TextureSource& background) {
     const PixelImage* p = background.pixels;
-    if (msaaFramebuffer || !p || !p->rgba || p->width != context.Width() ||
-        p->height != context.Height())
+    if (msaaFramebuffer || !context.ColorTexture() || !p || !p->rgba ||
+        p->width != context.Width() || p->height != context.Height())
         return false;
     glBindTexture(GL_TEXTURE_2D, context.ColorTexture());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -511,7 +534,7 @@ void GlesBackend::Draw(const FramePlan& plan) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     bool written = WriteBackground(plan.background);
     glClear(written ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glFrontFace(GL_CW);
+    glFrontFace(context.Onscreen() ? GL_CCW : GL_CW);
     glDisable(GL_CULL_FACE);
     culling = 0;
     current = -1;
@@ -625,7 +648,8 @@ void GlesBackend::DrawOne(const FramePlan& plan, const DrawItem& item) {
     BindDeformer(plan, item, g, p, features);
     Cull(item.cull);
     Matrix4 clip = plan.clipFromCamera * item.cameraFromLocal;
-    RowsTopFirst(clip);
+    if (!context.Onscreen())
+        RowsTopFirst(clip);
     glUniformMatrix4fv(p.clipFromLocal, 1, GL_FALSE, clip.m);
     if (m.lit) {
         float normal[9];
@@ -725,6 +749,8 @@ void GlesBackend::DrawScreenQuad(const ScreenQuad& q, unsigned tex) {
     clip.m[9] = -2 * (q.y1 - q.y0) / h;
     clip.m[13] = 2 * (q.y0 + 0.5f * (q.y1 - q.y0)) / h - 1;
     clip.m[15] = 1;
+    if (context.Onscreen()) // the screen's rows run up: turned over once more
+        RowsTopFirst(clip);
     const Program& p = Use(0);
     Cull(0);
     glUniformMatrix4fv(p.clipFromLocal, 1, GL_FALSE, clip.m);
@@ -833,7 +859,8 @@ void GlesBackend::DrawShadows(const FramePlan& plan) {
         Vector3 centre{0.5f * (plane.x0 + plane.x1), kShadowLift, 0.5f * (plane.z0 + plane.z1)};
         Matrix4 clip = plan.clipFromCamera * plane.cameraFromPlane *
                        Matrix4::TRS(centre, Quaternion::Identity(), {w, 1, h});
-        RowsTopFirst(clip);
+        if (!context.Onscreen())
+            RowsTopFirst(clip);
         glUniformMatrix4fv(p.clipFromLocal, 1, GL_FALSE, clip.m);
         // The quad's v runs down its +z; the map's rows run up it.
         glUniform4f(p.uvRect, 0, 1, 1, -1);
@@ -858,6 +885,11 @@ void GlesBackend::ReadPixels(std::vector<uint8_t>& out) {
     glBindFramebuffer(GL_FRAMEBUFFER, context.Framebuffer());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    if (context.Onscreen()) // rows bottom first: top first as everywhere else
+        for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(out.begin() + ptrdiff_t(top) * w * 4,
+                             out.begin() + ptrdiff_t(top + 1) * w * 4,
+                             out.begin() + ptrdiff_t(bottom) * w * 4);
 }
 
 } // namespace folio::render

@@ -76,8 +76,11 @@ private:
     unsigned SamplerFor(const Sampler& s);
     // True when the background was written straight into the framebuffer.
     bool WriteBackground(const TextureSource& background);
+    // Makes the texture on first use; binds it.
+    void BindTexture(GpuTexture& t, bool mipmaps);
     GpuTexture& Upload(GpuTexture& t, int width, int height, const uint8_t* rgba, bool mipmaps,
                        bool srgb);
+    void UploadPageElement(GpuTexture& t, int width, int height, int element);
     void DrawItems(const FramePlan& plan, const std::vector<DrawItem>& items);
     size_t IndicesIn(const FramePlan& plan);
     void DrawOne(const FramePlan& plan, const DrawItem& item);

@@ -18,6 +18,7 @@ struct PixelImage {
     const uint8_t* rgba = nullptr;
     uint64_t key = 0;
     uint64_t version = 0;
+    int pageElement = 0; // a film's picture in the page's element, in place of rgba
 };
 
 struct ScreenQuad {

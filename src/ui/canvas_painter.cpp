@@ -82,7 +82,7 @@ const render::PixelImage* CanvasPainter::VideoFor(const Image& image) {
             continue;
         const VideoFrame* f = p->Frame();
         VideoEntry& e = videos[KeyOf(*p)];
-        e.pixels = {f->width, f->height, f->rgba, KeyOf(*p), f->serial};
+        e.pixels = {f->width, f->height, f->rgba, KeyOf(*p), f->serial, f->pageElement};
         e.seen = paints;
         return &e.pixels;
     }

@@ -1,7 +1,7 @@
 // The runtime's side of the page's films, under node with a stand-in for the page's
 // Module.folioVideo: the film opens when its player is told to play, stays unprepared until the
-// page hands it a picture, is prepared in the frame after, and is then told the book's clip time;
-// a film the page cannot play is reported once, with its file, and closed.
+// page says its element shows a picture, is prepared in the frame after, and is then told the
+// book's clip time; a film the page cannot play is reported once, with its file, and closed.
 //   node --no-experimental-fetch film_host.mjs RUNTIME.js BOOK
 import fs from 'node:fs';
 import path from 'node:path';
@@ -47,9 +47,7 @@ async function Run(afterFrame) {
 const played = await Run((folio, n, calls) => {
   if (n !== 2) return;
   const id = calls.find((c) => c[0] === 'open')[1];
-  const ptr = folio._folio_video_buffer(id, 2, 2);
-  folio.HEAPU8.fill(200, ptr, ptr + 16);
-  folio._folio_video_frame(id);
+  folio._folio_video_frame(id, 2, 2);
 });
 const opens = played.calls.filter((c) => c[0] === 'open');
 if (opens.length !== 1 || opens[0][2] !== '/book/video/keyed.mp4') fail('opened: ' + JSON.stringify(opens));

@@ -5,7 +5,8 @@ media_check.py --folio FOLIO --book BOOK --runtime DIR --work DIR
 
 BOOK's film (video/keyed.mp4: its left half the key green, its right half red, with a tone) is
 made here. The page must report the player prepared (its VideoPlayerEvent), draw the red half
-and key the green one away, and play the film's tone through its audio output.
+and key the green one away, upload each new picture from its element into the renderer's texture
+once, and play the film's tone through its audio output.
 """
 import argparse
 import os
@@ -66,6 +67,10 @@ def case_film(args):
     expect(red > 500, "the film's red half is not on the screen (%d red samples)" % red)
     expect(green < red // 50, "the key colour shows: %d green samples, %d red" % (green, red))
     expect(state["video"]["failed"] == [], "films failed: %s" % state["video"]["failed"])
+    # Straight from the element into the renderer's texture, and only for a new picture.
+    video = state["video"]
+    expect(3 <= video["uploads"] <= video["pictures"],
+           "film pictures uploaded %d times for %d new pictures" % (video["uploads"], video["pictures"]))
     audio = state["audio"]
     loud = audio["peak"]
     expect(audio["clips"] >= 1, "the film's sound was not decoded: %s" % audio)

@@ -40,11 +40,14 @@ private:
 };
 
 // A decoded picture of a video: RGBA8, rows top first; `serial` changes with every new picture.
+// In the browser the picture stays in the page's <video> element `pageElement` (rgba null), and
+// the renderer uploads it from there.
 struct VideoFrame {
     int width = 0;
     int height = 0;
     const std::uint8_t* rgba = nullptr;
     std::uint64_t serial = 0;
+    int pageElement = 0;
 };
 
 class VideoPlayer : public Component {
@@ -55,7 +58,7 @@ public:
     Ref<MeshRenderer> targetRenderer; // or as that renderer's texture
 
     // The picture to show now; null before the first decoded one. The media backend sets it.
-    const VideoFrame* Frame() const { return frame.rgba ? &frame : nullptr; }
+    const VideoFrame* Frame() const { return frame.rgba || frame.pageElement ? &frame : nullptr; }
     void SetFrame(const VideoFrame& f) { frame = f; }
 
     const std::shared_ptr<VideoClip>& Clip() const { return clip; }
@@ -72,7 +75,8 @@ public:
     // Seconds of the clip played so far (engine time since it started, less pauses; not wrapped
     // at a loop): the picture and sound backends show and sound this moment.
     double ClipTime() const;
-    // Changes with every start, pause, resume, stop and new clip: a backend restarts its sound then.
+    // Changes with every start, pause, resume, stop and new clip: a backend restarts its sound
+    // then.
     uint64_t Generation() const { return generation; }
     // The media backend reports the first decoded picture of the current play.
     void MarkDecoded(double at);

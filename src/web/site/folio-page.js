@@ -256,13 +256,20 @@
       context2d.drawImage(video, 0, 0, width, height);
       heap.set(context2d.getImageData(0, 0, width, height).data, offset);
     }
+    // getError waits for the browser's GPU side: asked only of the first picture of each size.
+    let checkedSize = "";
     return {
       kind: gl ? "webgl2" : "2d",
       Read(video, width, height, heap, offset) {
         if (this.kind === "webgl2") {
           try {
             ReadGL(video, width, height, heap, offset);
-            if (gl.getError() === gl.NO_ERROR) return;
+            const size = width + "x" + height;
+            if (size === checkedSize) return;
+            if (gl.getError() === gl.NO_ERROR) {
+              checkedSize = size;
+              return;
+            }
           } catch (error) {
             console.warn("folio page: WebGL readback failed, reading through a 2D canvas:", error);
           }

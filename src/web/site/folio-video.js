@@ -1,8 +1,10 @@
 // The book's films in the page: the runtime opens a muted <video> element for each film that is
 // told to play, and after every book frame says where the book's clock has the clip; the element
-// follows (playing, pausing, seeking when it drifts), and each new picture it shows is read into
-// the runtime's buffer for that film, which the renderer draws and keys as on the desktop. The
-// film's sound is not the element's: it was decoded with the book's sounds and plays in the mix.
+// follows (playing, pausing, seeking when it drifts). Each new picture it shows is told to the
+// runtime, whose renderer then uploads the element straight into the film's texture (Upload, on
+// the renderer's own WebGL2 context) and draws and keys it as on the desktop: no picture is read
+// back into the module's memory. The film's sound is not the element's: it was decoded with the
+// book's sounds and plays in the mix.
 (function () {
   "use strict";
 
@@ -12,59 +14,11 @@
   const kStillDrift = 0.02;
 
   // What tests and the console can read (folioPage.video).
-  const state = { open: 0, opened: 0, pictures: 0, seeks: 0, failed: [], reader: "" };
-
-  // Reads an element's picture into the module's memory, top row first: a WebGL2 upload of the
-  // element and a readback of that texture, or a 2D canvas where WebGL2 fails.
-  function PictureReader() {
-    const gl = document.createElement("canvas").getContext("webgl2", {
-      antialias: false, depth: false, stencil: false, premultipliedAlpha: false,
-    });
-    let texture = null, framebuffer = null, context2d = null;
-    if (gl) {
-      texture = gl.createTexture();
-      gl.bindTexture(gl.TEXTURE_2D, texture);
-      for (const [name, value] of [[gl.TEXTURE_MIN_FILTER, gl.NEAREST], [gl.TEXTURE_MAG_FILTER, gl.NEAREST],
-        [gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE], [gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE]]) {
-        gl.texParameteri(gl.TEXTURE_2D, name, value);
-      }
-      framebuffer = gl.createFramebuffer();
-    }
-    let kind = gl ? "webgl2" : "2d";
-    function Read2D(video, width, height, heap, offset) {
-      if (!context2d) context2d = document.createElement("canvas").getContext("2d", { willReadFrequently: true });
-      const canvas = context2d.canvas;
-      if (canvas.width !== width || canvas.height !== height) {
-        canvas.width = width;
-        canvas.height = height;
-      }
-      context2d.drawImage(video, 0, 0, width, height);
-      heap.set(context2d.getImageData(0, 0, width, height).data, offset);
-    }
-    return {
-      get kind() { return kind; },
-      Read(video, width, height, heap, offset) {
-        if (kind === "webgl2") {
-          try {
-            gl.bindTexture(gl.TEXTURE_2D, texture);
-            gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, video);
-            gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
-            gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
-            gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, heap, offset);
-            if (gl.getError() === gl.NO_ERROR) return;
-          } catch (error) {
-            console.warn("folio video: WebGL readback failed, reading through a 2D canvas:", error);
-          }
-          kind = "2d";
-        }
-        Read2D(video, width, height, heap, offset);
-      },
-    };
-  }
+  // pictures: new pictures told to the runtime; uploads: of those, uploaded into its texture.
+  const state = { open: 0, opened: 0, pictures: 0, uploads: 0, seeks: 0, failed: [] };
 
   function Attach(module) {
     const films = new Map(); // the runtime's element id -> film
-    let reader = null;
 
     function Fail(id, why) {
       const film = films.get(id);
@@ -161,7 +115,27 @@
       state.open = films.size;
     }
 
-    // Each new picture, once, into the film's buffer in the runtime.
+    // The element's picture into the texture bound on `gl` (the renderer's context), rows top
+    // first as the runtime's pictures are; `same`: the texture already has this size.
+    function Upload(id, gl, format, width, height, same) {
+      const film = films.get(id);
+      const video = film && film.video;
+      if (!video || video.readyState < 2) return false;
+      try {
+        if (same && video.videoWidth === width && video.videoHeight === height) {
+          gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, gl.RGBA, gl.UNSIGNED_BYTE, video);
+        } else {
+          gl.texImage2D(gl.TEXTURE_2D, 0, format, gl.RGBA, gl.UNSIGNED_BYTE, video);
+        }
+      } catch (error) {
+        console.warn("folio video: uploading the picture failed:", error);
+        return false;
+      }
+      state.uploads++;
+      return true;
+    }
+
+    // Each new picture, once, told to the runtime.
     function Pump() {
       for (const film of films.values()) {
         const video = film.video;
@@ -172,20 +146,14 @@
         if (width <= 0 || height <= 0) continue;
         film.fresh = false;
         film.shownTime = video.currentTime;
-        if (!reader) reader = PictureReader();
-        const ptr = module._folio_video_buffer(film.id, width, height);
-        if (!ptr) continue;
-        // Memory may grow inside the call: take the heap's view after it.
-        reader.Read(video, width, height, module.HEAPU8, ptr);
-        module._folio_video_frame(film.id);
+        module._folio_video_frame(film.id, width, height);
         state.pictures++;
-        state.reader = reader.kind;
       }
       requestAnimationFrame(Pump);
     }
     requestAnimationFrame(Pump);
 
-    module.folioVideo = { Open, Show, Close };
+    module.folioVideo = { Open, Show, Close, Upload };
   }
 
   window.FolioVideo = { Attach, state };
