@@ -40,7 +40,8 @@ void AddToChecksum(unsigned long long& sum, const Frame& frame) {
     }
 }
 
-bool LoadFrame(const std::string& dir, int index, Frame& frame) {
+// Gray, as the page hands its pictures to the tracker: their conversion is measured on its own.
+bool LoadFrame(const std::string& dir, int index, Frame& frame, bool gray = true) {
     char name[32];
     std::snprintf(name, sizeof name, "/frame_%05d.png", index);
     cv::Mat image;
@@ -49,7 +50,7 @@ bool LoadFrame(const std::string& dir, int index, Frame& frame) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
-    frame = ToFrame(image);
+    frame = ToFrame(gray ? ToGray(image) : image);
     return true;
 }
 
@@ -124,7 +125,11 @@ bool Track(const std::string& frames, const std::string& list, int count, Timing
     if (!ReadTargets(list, targets)) {
         return false;
     }
-    Tracker tracker;
+    // The same searches on both hosts: a time budget would cut the slower host's short, and the
+    // two would no longer do the same work.
+    TrackerSettings settings;
+    settings.detectBudgetMs = 0;
+    Tracker tracker(settings);
     std::string error;
     if (!tracker.SetTargets(targets, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -149,7 +154,7 @@ bool Track(const std::string& frames, const std::string& list, int count, Timing
 // A camera picture as the page hands it over, RGBA.
 bool LoadRgba(const std::string& frames, cv::Mat& rgba) {
     Frame frame;
-    if (!LoadFrame(frames, 0, frame)) {
+    if (!LoadFrame(frames, 0, frame, false)) {
         return false;
     }
     cv::cvtColor(AsMat(frame.View()), rgba,
