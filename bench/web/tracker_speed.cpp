@@ -62,6 +62,17 @@ double MillisecondsOf(Tracker& tracker, const Frame& frame, double time, bool& t
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The footage's first second once, untimed, then every track dropped: wasm starts in V8's
+// baseline code and is compiled again optimised once hot, and either host's first frames pay
+// for first allocations. A page pays for those once, not per frame.
+void WarmUp(Tracker& tracker, const std::vector<Frame>& footage) {
+    const std::size_t frames = std::min<std::size_t>(footage.size(), 30);
+    for (std::size_t i = 0; i < frames; ++i) {
+        tracker.ProcessFrame(footage[i], static_cast<double>(i) / 30.0);
+    }
+    tracker.Reset();
+}
+
 bool ReadTargets(const std::string& list, std::vector<TargetEntry>& targets) {
     std::ifstream in(list);
     TargetEntry entry;
@@ -107,6 +118,10 @@ bool Recognize(const std::string& frames, const std::string& list, int first, in
         return false;
     }
     Frame frame;
+    if (!LoadFrame(frames, first, frame)) {
+        return false;
+    }
+    WarmUp(tracker, {frame});
     for (int i = 0; i < count; ++i) {
         if (!LoadFrame(frames, first + i, frame)) {
             return false;
@@ -143,6 +158,7 @@ bool Track(const std::string& frames, const std::string& list, int count, Timing
         }
         AddToChecksum(out.checksum, footage[i]);
     }
+    WarmUp(tracker, footage);
     for (int i = 0; i < count; ++i) {
         bool tracked = false;
         out.ms.push_back(MillisecondsOf(tracker, footage[i], i / 30.0, tracked));
