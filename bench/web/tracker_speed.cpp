@@ -40,7 +40,8 @@ void AddToChecksum(unsigned long long& sum, const Frame& frame) {
     }
 }
 
-bool LoadFrame(const std::string& dir, int index, Frame& frame) {
+// Gray, as the page hands its pictures to the tracker: their conversion is measured on its own.
+bool LoadFrame(const std::string& dir, int index, Frame& frame, bool gray = true) {
     char name[32];
     std::snprintf(name, sizeof name, "/frame_%05d.png", index);
     cv::Mat image;
@@ -49,7 +50,7 @@ bool LoadFrame(const std::string& dir, int index, Frame& frame) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
-    frame = ToFrame(image);
+    frame = ToFrame(gray ? ToGray(image) : image);
     return true;
 }
 
@@ -59,6 +60,17 @@ double MillisecondsOf(Tracker& tracker, const Frame& frame, double time, bool& t
     tracked = std::any_of(reports.begin(), reports.end(),
                           [](const TargetReport& r) { return r.tracked; });
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The footage's first second once, untimed, then every track dropped: wasm starts in V8's
+// baseline code and is compiled again optimised once hot, and either host's first frames pay
+// for first allocations. A page pays for those once, not per frame.
+void WarmUp(Tracker& tracker, const std::vector<Frame>& footage) {
+    const std::size_t frames = std::min<std::size_t>(footage.size(), 30);
+    for (std::size_t i = 0; i < frames; ++i) {
+        tracker.ProcessFrame(footage[i], static_cast<double>(i) / 30.0);
+    }
+    tracker.Reset();
 }
 
 bool ReadTargets(const std::string& list, std::vector<TargetEntry>& targets) {
@@ -106,6 +118,10 @@ bool Recognize(const std::string& frames, const std::string& list, int first, in
         return false;
     }
     Frame frame;
+    if (!LoadFrame(frames, first, frame)) {
+        return false;
+    }
+    WarmUp(tracker, {frame});
     for (int i = 0; i < count; ++i) {
         if (!LoadFrame(frames, first + i, frame)) {
             return false;
@@ -124,7 +140,11 @@ bool Track(const std::string& frames, const std::string& list, int count, Timing
     if (!ReadTargets(list, targets)) {
         return false;
     }
-    Tracker tracker;
+    // The same searches on both hosts: a time budget would cut the slower host's short, and the
+    // two would no longer do the same work.
+    TrackerSettings settings;
+    settings.detectBudgetMs = 0;
+    Tracker tracker(settings);
     std::string error;
     if (!tracker.SetTargets(targets, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -138,6 +158,7 @@ bool Track(const std::string& frames, const std::string& list, int count, Timing
         }
         AddToChecksum(out.checksum, footage[i]);
     }
+    WarmUp(tracker, footage);
     for (int i = 0; i < count; ++i) {
         bool tracked = false;
         out.ms.push_back(MillisecondsOf(tracker, footage[i], i / 30.0, tracked));
@@ -149,7 +170,7 @@ bool Track(const std::string& frames, const std::string& list, int count, Timing
 // A camera picture as the page hands it over, RGBA.
 bool LoadRgba(const std::string& frames, cv::Mat& rgba) {
     Frame frame;
-    if (!LoadFrame(frames, 0, frame)) {
+    if (!LoadFrame(frames, 0, frame, false)) {
         return false;
     }
     cv::cvtColor(AsMat(frame.View()), rgba,

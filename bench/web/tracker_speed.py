@@ -5,9 +5,12 @@ tracker_speed.py --native build/release --web build/web [--rounds 5] [--work DIR
 
 Both hosts run bench/web/tracker_speed.cpp on the demo tour's first frames, rendered once as
 PNG files: one full recognition among 50 targets (the lighthouse cover and 49 others, no time
-budget, from nothing each frame) and the tracked frame with the demo's five targets; then the
-camera picture's conversion to the tracker's gray and the background's colours, in one pass
-(the runtime's) and in three (swizzle, cvtColor, swizzle back), on each host. Rounds
+budget, from nothing each frame) and the tracked frame with the demo's five targets (no time
+budget either, so that both hosts search alike), both from gray pictures as the page hands
+them to the tracker; then the camera picture's conversion to the tracker's gray and the
+background's colours, in one pass (the runtime's) and in three (swizzle, cvtColor, swizzle
+back), on each host. The tracker's cases first run their opening frames once untimed (wasm
+runs in V8's baseline code until it is hot). Rounds
 alternate which host goes first; each frame's best time over the rounds is kept (the machine is
 shared: waits for a core fall out), and the figures are the median and mean of those (the mean
 counts for the tracked frame, bimodal with a search every other frame). The machine is

@@ -5,11 +5,17 @@
 set -euo pipefail
 folio=$1 tracking=$2 runtime=$3 book=$4 work=$5
 here=$(cd "$(dirname "$0")" && pwd)
-frames=180 dt=0.03333333333333333 until=6
+# The book's frames 1 to 180 (6 s), from the pictures of book times 0 to 6 s. The desktop runs one
+# frame further, so that the lost reports of its teardown come after them, and its folder holds one
+# more picture still: it reads the next picture ahead and loses every target when there is none.
+# The page's pushed pictures have neither an end nor a teardown.
+frames=180 dt=0.03333333333333333 until=6.05
 
 rm -rf "$work" && mkdir -p "$work"
-"$tracking" footage "$book/footage/tour_camera.json" --out "$work/tour" --frames $frames >/dev/null
-ffmpeg -loglevel error -i "$work/tour/frame_%05d.png" -f rawvideo -pix_fmt rgba "$work/tour.rgba"
+"$tracking" footage "$book/footage/tour_camera.json" --out "$work/tour" --frames $((frames + 3)) \
+  >/dev/null
+ffmpeg -loglevel error -i "$work/tour/frame_%05d.png" -frames:v $((frames + 1)) -f rawvideo \
+  -pix_fmt rgba "$work/tour.rgba"
 
 "$folio" run "$book" --camera "$work/tour" --dt $dt --trace events --until $until \
   >"$work/native.txt" 2>/dev/null
@@ -21,7 +27,9 @@ node --no-experimental-fetch "$here/run_book.mjs" "$runtime" "$book" "$work/tour
 [ $status -le 1 ] || exit $status
 
 # The tracked targets' reports.
-pick() { grep -E 'OnTarget(Found|Lost)|ArVirtualButton' "$1" || true; }
+pick() {
+  grep -E 'OnTarget(Found|Lost)|ArVirtualButton' "$1" | awk -v last=$frames '$2 <= last' || true
+}
 pick "$work/native.txt" >"$work/native.tracked"
 pick "$work/wasm.txt" >"$work/wasm.tracked"
 if ! grep -q OnTargetFound "$work/native.tracked"; then
