@@ -12,7 +12,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kFloat = 5126, kUint32 = 5125;
+constexpr int kFloat = 5126, kUint32 = 5125, kUint16 = 5123;
 constexpr int kArrayBuffer = 34962, kElementArrayBuffer = 34963;
 
 // Accumulates the binary chunk and the views and accessors that point into it.
@@ -34,12 +34,15 @@ struct BinaryBuilder {
     }
 
     int Accessor(const float* data, size_t count, int width, int target, bool bounds) {
-        static const char* kTypes[] = {"", "SCALAR", "VEC2", "VEC3", "VEC4"};
+        auto type = [](int w) {
+            static const char* kTypes[] = {"", "SCALAR", "VEC2", "VEC3", "VEC4"};
+            return w == 16 ? "MAT4" : kTypes[w];
+        };
         int view = View(data, count * width * sizeof(float), target);
         json a = {{"bufferView", view},
                   {"componentType", kFloat},
                   {"count", count},
-                  {"type", kTypes[width]}};
+                  {"type", type(width)}};
         if (bounds) {
             std::vector<float> lo(width, std::numeric_limits<float>::max());
             std::vector<float> hi(width, std::numeric_limits<float>::lowest());
@@ -52,6 +55,15 @@ struct BinaryBuilder {
             a["max"] = hi;
         }
         accessors.push_back(a);
+        return int(accessors.size()) - 1;
+    }
+
+    int Joints(const std::vector<folio::demo::Joints>& joints) {
+        int view = View(joints.data(), joints.size() * sizeof(joints[0]), kArrayBuffer);
+        accessors.push_back({{"bufferView", view},
+                             {"componentType", kUint16},
+                             {"count", joints.size()},
+                             {"type", "VEC4"}});
         return int(accessors.size()) - 1;
     }
 
@@ -75,7 +87,41 @@ json NodeJson(const NodeData& n) {
         j["mesh"] = n.mesh;
     if (!n.children.empty())
         j["children"] = n.children;
+    if (n.skin >= 0)
+        j["skin"] = n.skin;
     return j;
+}
+
+// A rigid placement: rotation r (x, y, z, w) then translation t.
+struct Rigid {
+    Vec4 r{0, 0, 0, 1};
+    Vec3 t{0, 0, 0};
+};
+
+Vec3 Rotate(const Vec4& q, const Vec3& v) {
+    Vec3 u{q[0], q[1], q[2]};
+    auto cross = [](const Vec3& a, const Vec3& b) {
+        return Vec3{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                    a[0] * b[1] - a[1] * b[0]};
+    };
+    Vec3 c = cross(u, v), cc = cross(u, c);
+    return {v[0] + 2 * (q[3] * c[0] + cc[0]), v[1] + 2 * (q[3] * c[1] + cc[1]),
+            v[2] + 2 * (q[3] * c[2] + cc[2])};
+}
+
+Vec4 Multiply(const Vec4& a, const Vec4& b) {
+    return {a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1],
+            a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
+            a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3],
+            a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
+}
+
+// The inverse of a rigid placement as a column-major 4x4 matrix.
+std::array<float, 16> InverseMatrix(const Rigid& p) {
+    Vec4 inv{-p.r[0], -p.r[1], -p.r[2], p.r[3]};
+    Vec3 x = Rotate(inv, {1, 0, 0}), y = Rotate(inv, {0, 1, 0}), z = Rotate(inv, {0, 0, 1});
+    Vec3 t = Rotate(inv, p.t);
+    return {x[0], x[1], x[2], 0, y[0], y[1], y[2], 0, z[0], z[1], z[2], 0, -t[0], -t[1], -t[2], 1};
 }
 
 void Put32(std::ofstream& out, uint32_t v) {
@@ -84,11 +130,18 @@ void Put32(std::ofstream& out, uint32_t v) {
 
 } // namespace
 
+void MeshData::BindTo(uint16_t joint) {
+    joints.assign(positions.size(), {joint, 0, 0, 0});
+    weights.assign(positions.size(), {1, 0, 0, 0});
+}
+
 void MeshData::Append(const MeshData& other) {
     uint32_t base = uint32_t(positions.size());
     positions.insert(positions.end(), other.positions.begin(), other.positions.end());
     normals.insert(normals.end(), other.normals.begin(), other.normals.end());
     uvs.insert(uvs.end(), other.uvs.begin(), other.uvs.end());
+    joints.insert(joints.end(), other.joints.begin(), other.joints.end());
+    weights.insert(weights.end(), other.weights.begin(), other.weights.end());
     for (uint32_t i : other.indices)
         indices.push_back(base + i);
 }
@@ -108,22 +161,40 @@ int GltfWriter::AddNode(NodeData node) {
     return int(nodes.size()) - 1;
 }
 
+int GltfWriter::AddSkin(std::vector<int> joints) {
+    skins.push_back(std::move(joints));
+    return int(skins.size()) - 1;
+}
+
 bool GltfWriter::WriteGlb(const std::filesystem::path& file) const {
     BinaryBuilder bin;
     json doc = {{"asset", {{"version", "2.0"}, {"generator", "folio make_demo_assets"}}}};
     json images = json::array(), textures = json::array(), mats = json::array();
+    auto texture = [&](const std::vector<uint8_t>& png) {
+        int view = bin.View(png.data(), png.size(), 0);
+        images.push_back({{"bufferView", view}, {"mimeType", "image/png"}});
+        textures.push_back({{"source", images.size() - 1}, {"sampler", 0}});
+        return json{{"index", textures.size() - 1}};
+    };
     for (const MaterialData& m : materials) {
-        json pbr = {
-            {"baseColorFactor", m.baseColor}, {"metallicFactor", 0.0}, {"roughnessFactor", 0.8}};
-        if (!m.png.empty()) {
-            int view = bin.View(m.png.data(), m.png.size(), 0);
-            images.push_back({{"bufferView", view}, {"mimeType", "image/png"}});
-            textures.push_back({{"source", images.size() - 1}, {"sampler", 0}});
-            pbr["baseColorTexture"] = {{"index", textures.size() - 1}};
-        }
+        json pbr = {{"baseColorFactor", m.baseColor},
+                    {"metallicFactor", m.metallic},
+                    {"roughnessFactor", m.roughness}};
+        if (!m.baseColorPng.empty())
+            pbr["baseColorTexture"] = texture(m.baseColorPng);
+        if (!m.metallicRoughnessPng.empty())
+            pbr["metallicRoughnessTexture"] = texture(m.metallicRoughnessPng);
         json mat = {{"name", m.name}, {"pbrMetallicRoughness", pbr}};
+        if (!m.normalPng.empty()) {
+            mat["normalTexture"] = texture(m.normalPng);
+            mat["normalTexture"]["scale"] = m.normalScale;
+        }
+        if (m.emissive != Vec3{0, 0, 0})
+            mat["emissiveFactor"] = m.emissive;
         if (m.baseColor[3] < 1)
             mat["alphaMode"] = "BLEND";
+        if (m.doubleSided)
+            mat["doubleSided"] = true;
         mats.push_back(mat);
     }
     json meshList = json::array();
@@ -135,18 +206,67 @@ bool GltfWriter::WriteGlb(const std::filesystem::path& file) const {
              bin.Accessor(&m.data.normals[0][0], m.data.normals.size(), 3, kArrayBuffer, false)},
             {"TEXCOORD_0",
              bin.Accessor(&m.data.uvs[0][0], m.data.uvs.size(), 2, kArrayBuffer, false)}};
+        if (!m.data.joints.empty()) {
+            attributes["JOINTS_0"] = bin.Joints(m.data.joints);
+            attributes["WEIGHTS_0"] =
+                bin.Accessor(&m.data.weights[0][0], m.data.weights.size(), 4, kArrayBuffer, false);
+        }
         json prim = {{"attributes", attributes},
                      {"indices", bin.Indices(m.data.indices)},
                      {"material", m.material}};
-        meshList.push_back({{"name", m.name}, {"primitives", json::array({prim})}});
+        json mesh = {{"name", m.name}};
+        if (!m.data.targets.empty()) {
+            json targets = json::array();
+            for (const MorphData& t : m.data.targets)
+                targets.push_back({{"POSITION", bin.Accessor(&t.positions[0][0], t.positions.size(),
+                                                             3, kArrayBuffer, true)},
+                                   {"NORMAL", bin.Accessor(&t.normals[0][0], t.normals.size(), 3,
+                                                           kArrayBuffer, false)}});
+            prim["targets"] = targets;
+            mesh["weights"] = std::vector<float>(m.data.targets.size(), 0.0f);
+        }
+        mesh["primitives"] = json::array({prim});
+        meshList.push_back(mesh);
+    }
+    json skinList = json::array();
+    if (!skins.empty()) {
+        std::vector<int> parent(nodes.size(), -1);
+        for (size_t i = 0; i < nodes.size(); ++i)
+            for (int c : nodes[i].children)
+                parent[size_t(c)] = int(i);
+        // A joint's rest placement below the skeleton: the nodes above its top joint place the
+        // whole figure, so they are left out of the binding.
+        auto rest = [&](int node, const std::vector<int>& joints) {
+            Rigid p;
+            for (int n = node; n >= 0 && std::find(joints.begin(), joints.end(), n) != joints.end();
+                 n = parent[size_t(n)]) {
+                const NodeData& d = nodes[size_t(n)];
+                Vec3 moved = Rotate(d.rotation, p.t);
+                p.t = {moved[0] + d.translation[0], moved[1] + d.translation[1],
+                       moved[2] + d.translation[2]};
+                p.r = Multiply(d.rotation, p.r);
+            }
+            return p;
+        };
+        for (const std::vector<int>& joints : skins) {
+            std::vector<float> matrices;
+            for (int j : joints) {
+                std::array<float, 16> m = InverseMatrix(rest(j, joints));
+                matrices.insert(matrices.end(), m.begin(), m.end());
+            }
+            int inverse = bin.Accessor(matrices.data(), joints.size(), 16, 0, false);
+            skinList.push_back({{"joints", joints}, {"inverseBindMatrices", inverse}});
+        }
     }
     json anims = json::array();
     for (const AnimationData& a : animations) {
         json channels = json::array(), samplers = json::array();
         for (const ChannelData& c : a.channels) {
-            int width = c.path == "rotation" ? 4 : 3;
             int input = bin.Accessor(c.times.data(), c.times.size(), 1, 0, true);
-            int output = bin.Accessor(c.values.data(), c.times.size(), width, 0, false);
+            int output = c.path == "weights"
+                             ? bin.Accessor(c.values.data(), c.values.size(), 1, 0, false)
+                             : bin.Accessor(c.values.data(), c.times.size(),
+                                            c.path == "rotation" ? 4 : 3, 0, false);
             samplers.push_back({{"input", input}, {"output", output}, {"interpolation", "LINEAR"}});
             channels.push_back({{"sampler", samplers.size() - 1},
                                 {"target", {{"node", c.node}, {"path", c.path}}}});
@@ -167,6 +287,8 @@ bool GltfWriter::WriteGlb(const std::filesystem::path& file) const {
         doc["textures"] = textures;
         doc["samplers"] = json::array({{{"magFilter", 9729}, {"minFilter", 9987}}});
     }
+    if (!skinList.empty())
+        doc["skins"] = skinList;
     if (!anims.empty())
         doc["animations"] = anims;
     doc["accessors"] = bin.accessors;
