@@ -2,44 +2,16 @@
 
 #include "gltf_writer.h"
 #include "keeper_model.h"
+#include "model_parts.h"
 #include "model_shapes.h"
 #include "model_textures.h"
+#include "page_models.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace folio::demo {
 namespace {
-
-std::vector<float> Times(int count, float seconds) {
-    std::vector<float> times;
-    for (int i = 0; i <= count; ++i)
-        times.push_back(seconds * float(i) / float(count));
-    return times;
-}
-
-// Quaternion keys of a full turn about +Y.
-std::vector<float> TurnKeys(const std::vector<float>& times, float seconds) {
-    std::vector<float> values;
-    for (float t : times) {
-        float half = kPi * t / seconds;
-        values.insert(values.end(), {0, std::sin(half), 0, std::cos(half)});
-    }
-    return values;
-}
-
-MaterialData Textured(std::string name, const TextureSet& t, Vec4 colour = {1, 1, 1, 1}) {
-    MaterialData m{.name = std::move(name), .baseColor = colour};
-    m.baseColorPng = t.baseColor;
-    m.metallicRoughnessPng = t.metallicRoughness;
-    m.normalPng = t.normal;
-    m.roughness = 1; // the map's roughness as drawn
-    return m;
-}
-
-MaterialData Metal(std::string name, Vec4 colour, float roughness) {
-    return {.name = std::move(name), .baseColor = colour, .metallic = 1, .roughness = roughness};
-}
 
 // `count` thin upright bars from `y0` to `y1` standing on a circle of `radius`.
 MeshData Bars(int count, float radius, float y0, float y1, float width) {
@@ -230,6 +202,11 @@ std::vector<Model> Models() {
         {"content-src/MainScene/models/lighthouse.glb", WriteLighthouse},
         {"content-src/MainScene/models/ship.glb", WriteShip},
         {"content-src/MainScene/models/keeper.glb", WriteKeeper},
+        {"content-src/MainScene/models/crab.glb", WriteCrab},
+        {"content-src/MainScene/models/gull.glb", WriteGull},
+        {"content-src/MainScene/models/mill.glb", WriteMill},
+        {"content-src/MainScene/models/mill_sails.glb", WriteMillSails},
+        {"content-src/MainScene/models/water_wheel.glb", WriteWaterWheel},
         {"content-src/GardenScene/models/clock_base.glb", WriteClockBase},
         {"content-src/GardenScene/models/gear_big.glb",
          [](const std::filesystem::path& f) { return WriteGear(f, 0.05f, 16, 0.85f); }},

@@ -1,6 +1,7 @@
 #include "keeper_model.h"
 
 #include "gltf_writer.h"
+#include "model_parts.h"
 #include "model_shapes.h"
 
 #include <cmath>
@@ -101,17 +102,6 @@ MeshData Arm(Joint upper, Joint fore, Joint hand) {
     m.Append(Bound(Limb(shoulder, shoulder[1], elbow[1], 0.0038f), upper));
     m.Append(Bound(Limb(elbow, elbow[1] + 0.001f, JointAt(hand)[1] + 0.001f, 0.0034f), fore));
     return m;
-}
-
-// Keys of a rotation about `axis` through `angles` (radians) at `times`.
-ChannelData Turn(int node, Vec3 axis, const std::vector<float>& times,
-                 const std::vector<float>& angles) {
-    ChannelData c{.node = node, .path = "rotation", .times = times, .values = {}};
-    for (float a : angles) {
-        Vec4 q = AxisAngle(axis, a);
-        c.values.insert(c.values.end(), q.begin(), q.end());
-    }
-    return c;
 }
 
 } // namespace

@@ -194,6 +194,21 @@ MeshData& UvScaled(MeshData& m, Vec2 uvScale) {
     return m;
 }
 
+Vec3 Rotated(Vec4 q, Vec3 v) {
+    Vec3 u{q[0], q[1], q[2]};
+    Vec3 c = Cross(u, v), cc = Cross(u, c);
+    return {v[0] + 2 * (q[3] * c[0] + cc[0]), v[1] + 2 * (q[3] * c[1] + cc[1]),
+            v[2] + 2 * (q[3] * c[2] + cc[2])};
+}
+
+MeshData& Turned(MeshData& m, Vec4 rotation) {
+    for (Vec3& p : m.positions)
+        p = Rotated(rotation, p);
+    for (Vec3& n : m.normals)
+        n = Rotated(rotation, n);
+    return m;
+}
+
 MeshData& Stretched(MeshData& m, float sx, float sz) {
     for (Vec3& p : m.positions)
         p = {p[0] * sx, p[1], p[2] * sz};

@@ -29,6 +29,9 @@ MeshData Hull(float length, float beam, float depth);
 // Moves every vertex by `offset`; scales the texture coordinates by `uvScale`.
 MeshData& Moved(MeshData& m, Vec3 offset);
 MeshData& UvScaled(MeshData& m, Vec2 uvScale);
+// Turns every vertex and normal by the quaternion `rotation` about the origin.
+MeshData& Turned(MeshData& m, Vec4 rotation);
+Vec3 Rotated(Vec4 rotation, Vec3 v);
 // Squashes or stretches about the Y axis by `sx` along X and `sz` along Z (normals follow).
 MeshData& Stretched(MeshData& m, float sx, float sz);
 // A flat grid in the XY plane from `lo` to `hi` (facing +Z), `columns` by `rows` cells.
