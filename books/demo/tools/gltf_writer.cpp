@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 
 namespace folio::demo {
@@ -67,10 +68,15 @@ struct BinaryBuilder {
         return int(accessors.size()) - 1;
     }
 
+    // Short indices where the mesh allows them.
     int Indices(const std::vector<uint32_t>& indices) {
-        int view = View(indices.data(), indices.size() * 4, kElementArrayBuffer);
+        bool small =
+            std::all_of(indices.begin(), indices.end(), [](uint32_t i) { return i < 65535; });
+        std::vector<uint16_t> shorts(indices.begin(), indices.end());
+        int view = small ? View(shorts.data(), shorts.size() * 2, kElementArrayBuffer)
+                         : View(indices.data(), indices.size() * 4, kElementArrayBuffer);
         accessors.push_back({{"bufferView", view},
-                             {"componentType", kUint32},
+                             {"componentType", small ? kUint16 : kUint32},
                              {"count", indices.size()},
                              {"type", "SCALAR"}});
         return int(accessors.size()) - 1;
@@ -170,11 +176,16 @@ bool GltfWriter::WriteGlb(const std::filesystem::path& file) const {
     BinaryBuilder bin;
     json doc = {{"asset", {{"version", "2.0"}, {"generator", "folio make_demo_assets"}}}};
     json images = json::array(), textures = json::array(), mats = json::array();
+    // One texture per distinct picture, however many materials use it.
+    std::map<std::vector<uint8_t>, size_t> written;
     auto texture = [&](const std::vector<uint8_t>& png) {
-        int view = bin.View(png.data(), png.size(), 0);
-        images.push_back({{"bufferView", view}, {"mimeType", "image/png"}});
-        textures.push_back({{"source", images.size() - 1}, {"sampler", 0}});
-        return json{{"index", textures.size() - 1}};
+        auto [it, added] = written.try_emplace(png, textures.size());
+        if (added) {
+            int view = bin.View(png.data(), png.size(), 0);
+            images.push_back({{"bufferView", view}, {"mimeType", "image/png"}});
+            textures.push_back({{"source", images.size() - 1}, {"sampler", 0}});
+        }
+        return json{{"index", it->second}};
     };
     for (const MaterialData& m : materials) {
         json pbr = {{"baseColorFactor", m.baseColor},

@@ -70,9 +70,9 @@ void Masonry(int size, int rows, int columns, int joint, cv::Mat& height, cv::Ma
                 std::min({inRow, rowHeight - 1 - inRow, inBrick, brickWidth - 1 - inBrick});
             bool inJoint = edge < float(joint);
             float bevel = std::clamp((edge - float(joint)) / 2.5f, 0.f, 1.f);
-            float grain = 0.08f * Hash(x / 2, y / 2);
+            float grain = 0.06f * Hash(x / 4, y / 4);
             height.at<float>(y, x) =
-                inJoint ? 0.1f * Hash(x / 2, y / 2) : 0.55f + 0.45f * bevel - grain;
+                inJoint ? 0.1f * Hash(x / 4, y / 4) : 0.55f + 0.45f * bevel - grain;
             brick.at<int>(y, x) = inJoint ? -1 : row * 64 + column;
         }
     }
