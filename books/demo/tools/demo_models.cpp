@@ -68,10 +68,10 @@ float TowerRadius(float y) {
     return 0.035f - 0.011f * y / 0.15f;
 }
 
-// A box standing proud of the tower's face, facing +Z, from x0..x1 and y0..y1.
+// A box standing proud of the tower's face toward the reader (-Z), from x0..x1 and y0..y1.
 MeshData OnTower(float x0, float x1, float y0, float y1, float depth) {
     float inner = TowerRadius(y1) - 0.003f, outer = TowerRadius(y0) + depth;
-    return Box({x0, y0, inner}, {x1, y1, outer});
+    return Box({x0, y0, -outer}, {x1, y1, -inner});
 }
 
 bool WriteLighthouse(const std::filesystem::path& file) {
@@ -172,7 +172,7 @@ bool WriteShip(const std::filesystem::path& file) {
 
 bool WriteGear(const std::filesystem::path& file, float radius, int teeth, float red) {
     GltfWriter g;
-    int brass = g.AddMaterial(Metal("Brass", {red, 0.62f, 0.28f, 1}, 0.32f));
+    int brass = g.AddMaterial(Metal("Brass", {red, red * 0.66f, 0.2f, 1}, 0.4f));
     int steel = g.AddMaterial(Metal("Axle", {0.6f, 0.62f, 0.65f, 1}, 0.25f));
     MeshData gear = Gear(radius * 0.82f, radius, teeth, 0.012f);
     MeshData axle = Box({-0.01f, -0.006f, -0.006f}, {0.01f, 0.006f, 0.006f});

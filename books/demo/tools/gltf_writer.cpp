@@ -1,6 +1,7 @@
 #include "gltf_writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -130,6 +131,48 @@ std::array<float, 16> InverseMatrix(const Rigid& p) {
     return {x[0], x[1], x[2], 0, y[0], y[1], y[2], 0, z[0], z[1], z[2], 0, -t[0], -t[1], -t[2], 1};
 }
 
+// Per-vertex tangents (x, y, z, w) for a normal map: along +u, the bitangent cross(n, t) * w
+// pointing up the image, where v shrinks.
+std::vector<Vec4> Tangents(const MeshData& m) {
+    auto sub = [](Vec3 a, Vec3 b) { return Vec3{a[0] - b[0], a[1] - b[1], a[2] - b[2]}; };
+    auto dot = [](Vec3 a, Vec3 b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    auto cross = [](Vec3 a, Vec3 b) {
+        return Vec3{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                    a[0] * b[1] - a[1] * b[0]};
+    };
+    std::vector<Vec3> along(m.positions.size()), down(m.positions.size());
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        uint32_t a = m.indices[i], b = m.indices[i + 1], c = m.indices[i + 2];
+        Vec3 e1 = sub(m.positions[b], m.positions[a]), e2 = sub(m.positions[c], m.positions[a]);
+        float du1 = m.uvs[b][0] - m.uvs[a][0], dv1 = m.uvs[b][1] - m.uvs[a][1];
+        float du2 = m.uvs[c][0] - m.uvs[a][0], dv2 = m.uvs[c][1] - m.uvs[a][1];
+        float det = du1 * dv2 - du2 * dv1;
+        if (std::fabs(det) < 1e-12f)
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            float t = (e1[k] * dv2 - e2[k] * dv1) / det, s = (e2[k] * du1 - e1[k] * du2) / det;
+            for (uint32_t v : {a, b, c}) {
+                along[v][k] += t;
+                down[v][k] += s;
+            }
+        }
+    }
+    std::vector<Vec4> out;
+    for (size_t i = 0; i < m.positions.size(); ++i) {
+        Vec3 n = m.normals[i], t = along[i];
+        float d = dot(n, t);
+        t = {t[0] - n[0] * d, t[1] - n[1] * d, t[2] - n[2] * d};
+        float l = std::sqrt(dot(t, t));
+        if (l < 1e-12f) { // no direction from the texture: any one across the normal
+            t = std::fabs(n[0]) < 0.9f ? cross({1, 0, 0}, n) : cross({0, 1, 0}, n);
+            l = std::sqrt(dot(t, t));
+        }
+        float w = dot(cross(n, t), down[i]) < 0 ? 1.0f : -1.0f;
+        out.push_back({t[0] / l, t[1] / l, t[2] / l, w});
+    }
+    return out;
+}
+
 void Put32(std::ofstream& out, uint32_t v) {
     out.write(reinterpret_cast<const char*>(&v), 4);
 }
@@ -217,6 +260,11 @@ bool GltfWriter::WriteGlb(const std::filesystem::path& file) const {
              bin.Accessor(&m.data.normals[0][0], m.data.normals.size(), 3, kArrayBuffer, false)},
             {"TEXCOORD_0",
              bin.Accessor(&m.data.uvs[0][0], m.data.uvs.size(), 2, kArrayBuffer, false)}};
+        if (!materials[size_t(m.material)].normalPng.empty()) {
+            std::vector<Vec4> tangents = Tangents(m.data);
+            attributes["TANGENT"] =
+                bin.Accessor(&tangents[0][0], tangents.size(), 4, kArrayBuffer, false);
+        }
         if (!m.data.joints.empty()) {
             attributes["JOINTS_0"] = bin.Joints(m.data.joints);
             attributes["WEIGHTS_0"] =
