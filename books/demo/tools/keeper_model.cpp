@@ -9,7 +9,7 @@
 namespace folio::demo {
 namespace {
 
-// The skeleton, in skin order; the figure faces +Z with its left hand toward +X.
+// The skeleton, in skin order; the figure is built facing +Z, its left hand toward +X.
 enum Joint : uint16_t {
     kHips,
     kSpine,
@@ -87,8 +87,6 @@ MeshData Coat() {
                         {0, 0.071f}},
                        20);
     Stretched(m, 1, 0.72f);
-    m.joints.clear();
-    m.weights.clear();
     for (const Vec3& p : m.positions) {
         m.joints.push_back({TorsoJoint(p[1]), 0, 0, 0});
         m.weights.push_back({1, 0, 0, 0});
@@ -157,7 +155,7 @@ bool WriteKeeper(const std::filesystem::path& file) {
     for (float x : {-0.0034f, 0.0034f})
         eyeBalls.Append(Bound(Ball({x, hy + 0.0022f, 0.0087f}, 0.0013f, {1, 1, 1}, 4), kHead));
 
-    // Bones are added below their children, so each node lists its children when added.
+    // Each bone's children are added before it, so that its node can list them.
     std::vector<int> nodeOf(kJointCount, -1);
     auto AddBone = [&](auto& self, int j) -> int {
         NodeData n{.name = kBones[j].name, .translation = kBones[j].offset};
@@ -185,7 +183,7 @@ bool WriteKeeper(const std::filesystem::path& file) {
     // Turned to face -Z: the page turns a model so that its -Z faces the camera.
     int root = g.AddNode({.name = "Keeper", .rotation = {0, 1, 0, 0}, .children = parts});
 
-    // Wave: the right arm rises out to the side, the forearm waves four times, the arm comes
+    // Wave: the right arm rises out to the side, the forearm waves three times, the arm comes
     // down and rests; the head tilts toward the raised hand, the chest leans a little.
     const std::vector<float> t = {0,    0.45f, 0.7f, 0.95f, 1.2f, 1.45f,
                                   1.7f, 1.95f, 2.2f, 2.7f,  3.4f};

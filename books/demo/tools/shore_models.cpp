@@ -44,7 +44,7 @@ bool WriteCrab(const std::filesystem::path& file) {
     std::vector<int> parts = {g.AddNode({.name = "Shell", .mesh = g.AddMesh("Shell", body, shell)}),
                               g.AddNode({.name = "Legs", .mesh = g.AddMesh("Legs", legs, leg)}),
                               g.AddNode({.name = "Eyes", .mesh = g.AddMesh("Eyes", eyes, eye)})};
-    // Each claw hangs from its shoulder: an arm toward -Z and a pincer of two jaws.
+    // Each claw hangs from its shoulder: an arm toward -Z and a round pincer.
     std::vector<int> claws;
     for (float side : {-1.f, 1.f}) {
         MeshData arm = Bar({0, 0, 0}, {side * 0.004f, 0.001f, -0.008f}, 0.0028f);
