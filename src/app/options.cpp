@@ -42,7 +42,7 @@ options:
   --audio-out FILE   write the mixed sound to a WAV file (48 kHz stereo float); a clip
                      started at time T sounds from sample T*48000
   --render WxH       draw every frame offscreen at W x H pixels (for `screenshot`,
-                     `expect pixel` and `expect bounds`)
+                     `expect pixel`, `expect bounds` and `expect visible`)
   --record FILE.mp4  write the drawn frames as a video at 1/dt frames per second
                      (implies --render, 1280x720 unless given)
   --msaa 0|4         samples per pixel of the drawn frame (default 4)

@@ -5,6 +5,7 @@
 #include "app/options.h"
 #include "app/register_all.h"
 #include "app/run_services.h"
+#include "app/screen_pan.h"
 #include "app/session_runner.h"
 #include "app/session_script.h"
 #include "media/session_media.h"
@@ -198,6 +199,9 @@ private:
         if (runner)
             runner->SetRenderer(renderer.get());
         background.renderer = renderer.get();
+        media->Audio().screenPan = [this](const GameObject& o) {
+            return ScreenPan(WorldView(*world), renderer->Camera(), o);
+        };
         if (options.record.empty())
             return true;
         recorder = render::VideoRecorder::Open(options.record, renderer->Width(),

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 
 namespace folio::app {
@@ -428,6 +429,21 @@ bool SessionRunner::CheckPicture(const SessionCommand& c, std::string& got) {
             return false;
         }
         actual = Json(renderer->TrianglesDrawn(*o));
+    } else if (c.kind == CommandKind::ExpectVisible) {
+        GameObject* o = world.Find(c.path);
+        double seen = 0;
+        if (!o) {
+            got = "no object " + c.path;
+            return false;
+        }
+        if (!renderer->VisibleFraction(*o, seen)) {
+            got = "no model or sprite drawn";
+            return false;
+        }
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f of it seen", seen);
+        got = text;
+        return seen >= c.expected.get<double>();
     } else {
         GameObject* o = world.Find(c.path);
         render::ScreenRect box;

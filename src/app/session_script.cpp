@@ -388,6 +388,18 @@ private:
             c.path = Path();
             return ParseNearList(c, 4, "[x0, y0, x1, y1]");
         }
+        if (first == "visible" && !tokens[pos - 1].quoted) {
+            c.kind = CommandKind::ExpectVisible;
+            c.path = Path();
+            c.expected = 1.0;
+            if (pos < tokens.size()) {
+                float share = Number("the share seen, 0 to 1");
+                if (share < 0 || share > 1)
+                    throw LineError("the share seen is 0 to 1, got " + tokens[pos - 1].text);
+                c.expected = double(share);
+            }
+            return Done();
+        }
         if (first == "triangles" && !tokens[pos - 1].quoted) {
             c.kind = CommandKind::ExpectTriangles;
             c.path = Path();

@@ -61,6 +61,7 @@ enum class CommandKind {
     ExpectPixel,
     ExpectBounds,
     ExpectTriangles,
+    ExpectVisible, // `expected`: the least share of its drawing seen
 };
 
 enum class Comparison { Equal, NotEqual, Near };

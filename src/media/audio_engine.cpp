@@ -64,10 +64,12 @@ void AudioEngine::SyncSources(const WorldView& view, int64_t now) {
             plan.pcm = std::move(pcm);
             plan.start = clock == Clock::Engine ? SampleOf(a->StartedAt()) : now;
             plan.volume = a->volume;
+            plan.pan = PanOf(a->Object());
             plan.loop = a->loop;
             mixer.Start(plan);
         } else {
             mixer.SetVolume(key, a->volume);
+            mixer.SetPan(key, PanOf(a->Object()));
             mixer.SetLoop(key, a->loop);
         }
         sounding.push_back(key);
@@ -93,9 +95,11 @@ void AudioEngine::SyncVideos(const WorldView& view, int64_t now) {
             plan.instance = p->Generation();
             plan.pcm = std::move(pcm);
             plan.start = now - SampleOf(p->ClipTime());
+            plan.pan = PanOf(p->Object());
             plan.loop = p->isLooping;
             mixer.Start(plan);
         } else {
+            mixer.SetPan(key, PanOf(p->Object()));
             mixer.SetLoop(key, p->isLooping);
         }
         sounding.push_back(key);

@@ -10,13 +10,15 @@
 #include "media/clip_cache.h"
 #include "media/mixer.h"
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
 
 namespace folio {
+class GameObject;
 class WorldView;
-}
+} // namespace folio
 
 namespace folio::media {
 
@@ -41,10 +43,15 @@ public:
     ClipCache& Clips() { return clips; }
     int VoiceCount();
 
+    // Where a sound's object is across the screen, -1 (left edge) .. 1 (right edge), for its
+    // stereo placement; 0 for one not on screen. None: every sound centred.
+    std::function<float(const GameObject&)> screenPan;
+
 private:
     void Preload(const WorldView& view);
     void SyncSources(const WorldView& view, int64_t now);
     void SyncVideos(const WorldView& view, int64_t now);
+    float PanOf(const GameObject& object) const { return screenPan ? screenPan(object) : 0.0f; }
 
     int rate;
     Clock clock;

@@ -2,8 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace folio::media {
+
+PanGains PanLaw(float pan) {
+    if (pan == 0)
+        return {}; // exactly unity, where the formula gives one less a rounding
+    const float angle = (std::clamp(pan, -1.0f, 1.0f) + 1) * 0.25f * std::numbers::pi_v<float>;
+    return {std::numbers::sqrt2_v<float> * std::cos(angle),
+            std::numbers::sqrt2_v<float> * std::sin(angle)};
+}
 
 Mixer::Mixer(int rate, int voiceCapacity)
     : rate(rate), fadeFrames(std::max<int64_t>(1, std::llround(kStopFadeSeconds * rate))),
@@ -17,6 +26,7 @@ void Mixer::Start(const VoicePlan& plan) {
     Voice v;
     v.plan = plan;
     v.gain = plan.volume;
+    v.pan = plan.pan;
     voices.push_back(std::move(v));
 }
 
@@ -39,6 +49,12 @@ void Mixer::SetLoop(uint64_t key, bool loop) {
             v.plan.loop = loop;
 }
 
+void Mixer::SetPan(uint64_t key, float pan) {
+    for (auto& v : voices)
+        if (v.plan.key == key)
+            v.plan.pan = pan;
+}
+
 void Mixer::StopAt(uint64_t key, int64_t sample) {
     for (auto& v : voices)
         if (v.plan.key == key && v.stop == kNever)
@@ -52,6 +68,10 @@ bool Mixer::Mix(Voice& v, float* out, int frames) {
     const float* data = pcm.samples.data();
     const float from = v.gain, to = std::clamp(v.plan.volume, 0.0f, 1.0f);
     const float step = frames > 0 ? (to - from) / float(frames) : 0;
+    // The channels' gains ramp from the placement reached to the one asked, as the volume does.
+    const PanGains side0 = PanLaw(v.pan), side1 = PanLaw(v.plan.pan);
+    const float dl = frames > 0 ? (side1.left - side0.left) / float(frames) : 0;
+    const float dr = frames > 0 ? (side1.right - side0.right) / float(frames) : 0;
     int64_t s = cursor;
     int64_t pos = s - v.plan.start;
     if (v.plan.loop && pos >= length)
@@ -71,10 +91,11 @@ bool Mixer::Mix(Voice& v, float* out, int frames) {
                 return false;
             g *= 1.0f - float(into + 1) / float(fadeFrames);
         }
-        out[2 * i] += data[2 * pos] * g;
-        out[2 * i + 1] += data[2 * pos + 1] * g;
+        out[2 * i] += data[2 * pos] * g * (side0.left + dl * float(i));
+        out[2 * i + 1] += data[2 * pos + 1] * g * (side0.right + dr * float(i));
     }
     v.gain = to;
+    v.pan = v.plan.pan;
     bool faded = v.stop != kNever && s >= v.stop + fadeFrames;
     return !faded && (v.plan.loop || pos < length);
 }

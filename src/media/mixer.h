@@ -17,12 +17,21 @@ constexpr double kStopFadeSeconds = 0.005;
 // a film's true peak stays at or below -1 dBTP.
 constexpr float kMixCeiling = 0.84f;
 
+// Equal-power stereo placement: `pan` -1 (left) .. 0 (centre) .. 1 (right). The centre keeps both
+// channels at unity and the power of the two stays the same wherever a sound is placed, so a
+// film's loudness does not move with its sounds.
+struct PanGains {
+    float left = 1, right = 1;
+};
+PanGains PanLaw(float pan);
+
 struct VoicePlan {
     uint64_t key = 0;      // who plays it: a source's handle
     uint64_t instance = 0; // which play of that source
     std::shared_ptr<const Pcm> pcm;
     int64_t start = 0; // absolute sample of the clip's first frame (may lie in the past)
     float volume = 1;
+    float pan = 0;
     bool loop = false;
 };
 
@@ -38,6 +47,7 @@ public:
     const VoicePlan* Find(uint64_t key) const;
     void SetVolume(uint64_t key, float volume);
     void SetLoop(uint64_t key, bool loop);
+    void SetPan(uint64_t key, float pan);
     // Fades the voice out from `sample` on (kept if it is already fading).
     void StopAt(uint64_t key, int64_t sample);
     int VoiceCount() const { return int(voices.size()); }
@@ -58,6 +68,7 @@ private:
         VoicePlan plan;
         int64_t stop = kNever;
         float gain = 1; // the volume reached so far: changes ramp over one render
+        float pan = 0;  // likewise, the placement
     };
     bool Mix(Voice& v, float* out, int frames);
 

@@ -73,6 +73,10 @@ public:
     // the projected box of its and its descendants' renderers. False when it draws nothing.
     bool Bounds(const GameObject& object, ScreenRect& out) const;
     std::function<bool(const GameObject&, ScreenRect&)> canvasBounds;
+    // The share (0..1) of the latest frame's drawing of `object` and its descendants' models and
+    // sprites that nothing in front of it covers: models, sprites and canvases, a see-through one
+    // by its opacity. Draws the frame twice more, so only for a check. False when it draws none.
+    bool VisibleFraction(const GameObject& object, double& out);
     // The box of a mesh at rest, in its object's space (read on first use). False when the mesh
     // cannot be drawn.
     bool MeshBounds(const Mesh& mesh, Vector3& lo, Vector3& hi);
@@ -106,6 +110,7 @@ private:
     std::vector<uint8_t> pixels;
     bool pixelsFresh = false;
     std::optional<uint64_t> drawnDigest; // of the plan last drawn
+    std::vector<uint8_t> scratch;        // a check's own pictures
 };
 
 } // namespace folio::render

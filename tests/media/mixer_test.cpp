@@ -129,5 +129,53 @@ TEST(MediaMixer, ManyLoudVoicesAreLimitedNeverWrapped) {
     }
 }
 
+// Equal power: the two channels' power is the centre's wherever a sound is placed, each channel
+// follows a quarter of a sine, and placement past an edge stays at the edge.
+TEST(MediaMixer, PanLawKeepsPowerAndCentreAtUnity) {
+    const float r2 = std::sqrt(2.0f);
+    const struct {
+        float pan, left, right;
+    } cases[] = {
+        {0, 1, 1},
+        {-1, r2, 0},
+        {1, 0, r2},
+        {-0.5f, r2 * std::cos(0.125f * 3.14159265f), r2 * std::sin(0.125f * 3.14159265f)},
+        {0.5f, r2 * std::cos(0.375f * 3.14159265f), r2 * std::sin(0.375f * 3.14159265f)},
+        {-3, r2, 0},
+        {2, 0, r2},
+    };
+    for (const auto& c : cases) {
+        PanGains g = PanLaw(c.pan);
+        EXPECT_NEAR(g.left, c.left, 1e-6f) << "pan " << c.pan;
+        EXPECT_NEAR(g.right, c.right, 1e-6f) << "pan " << c.pan;
+        EXPECT_NEAR(g.left * g.left + g.right * g.right, 2.0f, 1e-5f) << "pan " << c.pan;
+    }
+    EXPECT_EQ(PanLaw(0).left, 1.0f); // a centred sound is exactly as it was
+    EXPECT_EQ(PanLaw(0).right, 1.0f);
+}
+
+// A placed voice sounds on its side; moving it ramps the channels over one render, no step.
+TEST(MediaMixer, PannedVoiceMovesWithoutAStep) {
+    Mixer m(kRate);
+    VoicePlan left = Voice(1, Constant(0.25f, 10000), 0);
+    left.pan = -1;
+    m.Start(left);
+    std::vector<float> out(1000 * 2);
+    m.Render(out.data(), 1000);
+    EXPECT_NEAR(out[500 * 2], 0.25f * std::sqrt(2.0f), 1e-6f);
+    EXPECT_NEAR(out[500 * 2 + 1], 0.0f, 1e-6f);
+    m.SetPan(1, 1);
+    m.Render(out.data(), 1000);
+    float largestStep = 0;
+    for (size_t s = 1; s < 1000; ++s)
+        for (size_t ch = 0; ch < 2; ++ch)
+            largestStep = std::max(largestStep, std::fabs(out[s * 2 + ch] - out[(s - 1) * 2 + ch]));
+    EXPECT_LE(largestStep, 0.25f * std::sqrt(2.0f) / 999 + 1e-6f);
+    EXPECT_NEAR(out[999 * 2], 0.0f, 1e-3f);
+    m.Render(out.data(), 10);
+    EXPECT_NEAR(out[0], 0.0f, 1e-6f);
+    EXPECT_NEAR(out[1], 0.25f * std::sqrt(2.0f), 1e-6f);
+}
+
 } // namespace
 } // namespace folio::media
