@@ -307,6 +307,95 @@ void BM_FootageQualityUnsmoothed(benchmark::State& state) {
 }
 BENCHMARK(BM_FootageQualityUnsmoothed)->Unit(benchmark::kSecond)->Iterations(1);
 
+// Twenty seconds over the pages of an open book: each page bends toward the spine (15 mm and
+// 8 mm standing off a 20 cm page), seen from above, from the side across the bend, along it,
+// near and far, with tremor, blur and JPEG.
+FootagePath BentPages() {
+    FootagePath p;
+    p.seed = 13;
+    p.deskSeed = 13;
+    p.smooth = true;
+    p.jpegQuality = 85;
+    p.targets = {Cover("left", 21, -0.105, 0), Cover("right", 22, 0.105, 0)};
+    for (FootageTarget& t : p.targets) {
+        t.kind = "page";
+        t.width = 0.2;
+    }
+    p.targets[0].bend = 0.008;
+    p.targets[1].bend = 0.015;
+    p.keyframes = {Key(0, {0.105, 0, 0.36}, {0.105, 0, 0}),
+                   Key(3, {0.105, 0, 0.36}, {0.105, 0, 0}),
+                   Key(6, {0.3, -0.05, 0.3}, {0.105, 0, 0}, 8),
+                   Key(9, {0.11, -0.25, 0.28}, {0.105, 0, 0}),
+                   Key(11, {0.08, 0.02, 0.25}, {0.105, 0.02, 0}, -10),
+                   Key(13, {-0.105, 0, 0.36}, {-0.105, 0, 0}),
+                   Key(16, {-0.3, 0.05, 0.3}, {-0.105, 0, 0}, -6),
+                   Key(18, {-0.1, -0.2, 0.34}, {-0.105, 0, 0}),
+                   Key(20, {-0.105, 0, 0.45}, {-0.105, 0, 0})};
+    for (std::size_t i = 0; i < p.keyframes.size(); ++i) {
+        FootageKey& k = p.keyframes[i];
+        k.noise = 3;
+        k.shake = i < 2 ? 0 : 0.0008;
+        k.blur = i == 4 ? 1.2 : 0.4;
+    }
+    return p;
+}
+
+void BentPageQuality(benchmark::State& state, bool bentModel) {
+    cv::setNumThreads(1);
+    std::string error;
+    auto renderer = FootageRenderer::Create(BentPages(), error);
+    TrackerSettings settings;
+    settings.bentPages = bentModel;
+    FootageMetrics m;
+    double within2 = 0;
+    for (auto _ : state) {
+        Tracker tracker(settings);
+        tracker.SetTargets(renderer->Targets(), error);
+        const std::vector<FrameRecord> records = RunFootage(*renderer, tracker);
+        m = Evaluate(records);
+        int near = 0;
+        int tracked = 0;
+        for (const FrameRecord& r : records) {
+            for (const TargetTruth& t : r.truth.targets) {
+                for (const TargetReport& report : r.reports) {
+                    if (report.name != t.name || !report.tracked || t.inView < 0.999) {
+                        continue;
+                    }
+                    ++tracked;
+                    double worst = 0;
+                    for (int c = 0; c < 4; ++c) {
+                        worst = std::max(worst, static_cast<double>(std::hypot(
+                                                    report.corners[c].x - t.corners[c].x,
+                                                    report.corners[c].y - t.corners[c].y)));
+                    }
+                    near += worst <= 2 ? 1 : 0;
+                }
+            }
+        }
+        within2 = tracked > 0 ? 100.0 * near / tracked : 0;
+    }
+    state.counters["detection_pct"] = 100 * m.detectionRate;
+    state.counters["corners_within_2px_pct"] = within2;
+    state.counters["corner_err_px"] = m.medianCornerError;
+    state.counters["corner_err_p90_px"] = m.p90CornerError;
+    state.counters["losses_per_1000"] = m.lossesPer1000;
+    state.counters["false_reports"] = m.falseReports;
+    state.counters["jitter_px"] = m.medianJitter;
+    state.counters["frame_median_ms"] = m.medianFrameMs;
+}
+
+void BM_BentPages(benchmark::State& state) {
+    BentPageQuality(state, true);
+}
+BENCHMARK(BM_BentPages)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The same footage with every page taken for flat.
+void BM_BentPagesFlatModel(benchmark::State& state) {
+    BentPageQuality(state, false);
+}
+BENCHMARK(BM_BentPagesFlatModel)->Unit(benchmark::kSecond)->Iterations(1);
+
 // A cover the camera pans to and stops over, four times: found while the pan slows down, a
 // tilted stop, a short jerk and a slow creep. Each hold lasts long enough to see the rest.
 struct Hold {
