@@ -25,6 +25,9 @@ constexpr int kMinIndexVotes = 3;
 constexpr int kStrongIndexVotes = 4;
 constexpr int kMinMatches = 12;
 constexpr int kMinInliers = 10;
+// Index files of other target sets kept in the cache folder: a few books, or a few recent
+// versions of one being edited.
+constexpr int kKeptIndexes = 8;
 constexpr int kMinAligned = 12;
 constexpr int kFinePoints = 128;
 constexpr double kRansacThreshold = 5.0;
@@ -141,6 +144,7 @@ void TargetDetector::SetModels(const std::vector<TargetModel>& models,
         in.open(file, std::ios::binary);
     }
     if (in.is_open() && index_.Build(descriptors, in)) {
+        TouchIndexFile(file);
         return;
     }
     if (!in.is_open()) {
@@ -148,6 +152,7 @@ void TargetDetector::SetModels(const std::vector<TargetModel>& models,
     }
     if (!file.empty()) {
         WriteCacheFile(file, [this](std::ostream& out) { index_.WriteTables(out); });
+        PruneIndexFiles(cacheDir, kKeptIndexes);
     }
 }
 
