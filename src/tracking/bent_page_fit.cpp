@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kParams = 7;
 constexpr int kMinPoints = 8;
-constexpr int kIterations = 30;
+constexpr int kIterations = 15;
 // Pixels: the scale of Cauchy's cost.
 constexpr double kSpread = 1.0;
 
@@ -112,7 +112,7 @@ struct Problem {
                 if (c < cost) {
                     p = q;
                     e.swap(moved);
-                    better = cost - c > 1e-9 * cost;
+                    better = cost - c > 1e-5 * cost;
                     cost = c;
                     lambda = std::max(lambda / 10, 1e-7);
                     if (!better) {
@@ -205,15 +205,20 @@ double HomographyCost(const std::vector<cv::Point2f>& model, const std::vector<c
     return cost;
 }
 
+cv::Point2f ProjectBentPoint(const PageShape& shape, const BentPage& page,
+                             const cv::Matx33d& rotation, cv::Point2f model) {
+    const cv::Point2d q =
+        Project(shape.camera, rotation, page.tvec, Surface(shape, page.curvature, model));
+    return {static_cast<float>(q.x), static_cast<float>(q.y)};
+}
+
 void ProjectBentPage(const PageShape& shape, const BentPage& page,
                      const std::vector<cv::Point2f>& model, std::vector<cv::Point2f>& frame) {
     cv::Matx33d r;
     cv::Rodrigues(page.rvec, r);
     frame.resize(model.size());
     for (std::size_t i = 0; i < model.size(); ++i) {
-        const cv::Point2d q =
-            Project(shape.camera, r, page.tvec, Surface(shape, page.curvature, model[i]));
-        frame[i] = {static_cast<float>(q.x), static_cast<float>(q.y)};
+        frame[i] = ProjectBentPoint(shape, page, r, model[i]);
     }
 }
 

@@ -38,6 +38,11 @@ bool FitBentPage(const PageShape& shape, const std::vector<cv::Point2f>& model,
 double HomographyCost(const std::vector<cv::Point2f>& model, const std::vector<cv::Point2f>& frame,
                       const cv::Matx33d& homography, double threshold);
 
+// One target-image point (pixel centre) of the page to the frame; `rotation` is the matrix of
+// the page's `rvec`.
+cv::Point2f ProjectBentPoint(const PageShape& shape, const BentPage& page,
+                             const cv::Matx33d& rotation, cv::Point2f model);
+
 // Target-image points (pixel centres) of the page to the frame.
 void ProjectBentPage(const PageShape& shape, const BentPage& page,
                      const std::vector<cv::Point2f>& model, std::vector<cv::Point2f>& frame);

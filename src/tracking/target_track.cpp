@@ -87,11 +87,10 @@ PointSelection SelectTrackPoints(const TargetModel& model, const cv::Matx33d& h,
 }
 
 cv::Point2f BendField::At(cv::Point2f model) const {
-    std::vector<cv::Point2f> bent;
-    ProjectBentPage(shape, page, {model}, bent);
+    const cv::Point2f bent = ProjectBentPoint(shape, page, rotation, model);
     const cv::Vec3d flat = nearest * cv::Vec3d(model.x, model.y, 1);
-    return bent[0] - cv::Point2f(static_cast<float>(flat[0] / flat[2]),
-                                 static_cast<float>(flat[1] / flat[2]));
+    return bent - cv::Point2f(static_cast<float>(flat[0] / flat[2]),
+                              static_cast<float>(flat[1] / flat[2]));
 }
 
 Refinement RefineHomography(const TargetModel& model, const cv::Mat& gray, const cv::Matx33d& guess,

@@ -49,6 +49,7 @@ struct BendField {
     PageShape shape;
     BentPage page;
     cv::Matx33d nearest = cv::Matx33d::eye();
+    cv::Matx33d rotation = cv::Matx33d::eye(); // of page.rvec
     cv::Point2f At(cv::Point2f model) const;
 };
 

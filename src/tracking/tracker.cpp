@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 
 namespace folio::tracking {
@@ -26,6 +27,7 @@ using Clock = std::chrono::steady_clock;
 // and a cylinder fits its points this much better than a plane; it stays bent while tracked.
 constexpr double kLeastSagitta = 0.005;
 constexpr double kBentCostShare = 0.7;
+constexpr long long kBendCheckEvery = 8;
 // A bent page holds with this share of its points on it, as a flat one does.
 constexpr double kMinBentShare = 0.3;
 // Pixels: how far a point may be from the fitted page.
@@ -105,7 +107,7 @@ struct Tracker::Impl {
             const Refinement r = FollowTarget(models[i], previous, now, s.homography, guess,
                                               s.bent ? &s.bend : nullptr);
             cv::Matx33d bent;
-            const bool bentHolds = FitBend(i, r, bent);
+            const bool bentHolds = FitBend(i, r, false, bent);
             if (r.ok || bentHolds) {
                 s.before = s.homography;
                 s.hasMotion = s.okLastFrame;
@@ -125,10 +127,15 @@ struct Tracker::Impl {
     // Fits the page as bent when it is (or was found so in this track); then `h` is the
     // homography nearest to the bent page over its whole area, so that the next frame's
     // prediction puts every point where the bend has it, and the corners go by the bend.
-    bool FitBend(std::size_t i, const Refinement& r, cv::Matx33d& h) {
+    bool FitBend(std::size_t i, const Refinement& r, bool found, cv::Matx33d& h) {
         TargetState& s = states[i];
         const TargetModel& m = models[i];
         if (!settings.bentPages || r.modelPoints.empty() || (!r.ok && !s.bent)) {
+            return false;
+        }
+        // A page not yet seen bent is looked at again only now and then: a tracked frame keeps
+        // its budget, and a page bends slowly if at all.
+        if (!s.bent && !found && (frameIndex + static_cast<long long>(i)) % kBendCheckEvery != 0) {
             return false;
         }
         const PageShape shape{m.size, m.width, CameraMatrix(camera)};
@@ -156,7 +163,8 @@ struct Tracker::Impl {
             s.bendOffset[c] = corners[c] - flat[c];
         }
         s.bent = true;
-        s.bend = {shape, page, h};
+        s.bend = {shape, page, h, cv::Matx33d::eye()};
+        cv::Rodrigues(page.rvec, s.bend.rotation);
         s.chordWidth = ChordWidth(page.curvature, m.width);
         return true;
     }
@@ -260,7 +268,7 @@ struct Tracker::Impl {
             s.gain = d.refinement.gain;
             s.okThisFrame = true;
             cv::Matx33d bent;
-            if (FitBend(d.target, d.refinement, bent)) {
+            if (FitBend(d.target, d.refinement, true, bent)) {
                 s.homography = bent;
             }
         }
