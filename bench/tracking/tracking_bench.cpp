@@ -125,13 +125,15 @@ void FramesToFind(benchmark::State& state, Tracker& tracker, const std::vector<F
     state.counters["median_frame_ms"] = Median(ms);
 }
 
-void TrackSequence(benchmark::State& state, int otherTargets) {
+void TrackSequence(benchmark::State& state, int otherTargets, bool bentPages = true) {
     cv::setNumThreads(1);
     std::vector<TargetEntry> targets;
     const std::vector<Frame> frames = RenderAll(MovingOverCover(), targets);
     const std::vector<TargetEntry> others = ForeignCovers(otherTargets);
     targets.insert(targets.end(), others.begin(), others.end());
-    Tracker tracker;
+    TrackerSettings settings;
+    settings.bentPages = bentPages;
+    Tracker tracker(settings);
     std::string error;
     tracker.SetTargets(targets, error);
     const int n = static_cast<int>(frames.size());
@@ -164,6 +166,12 @@ void BM_FrameWithOneTargetTracked(benchmark::State& state) {
     TrackSequence(state, 0);
 }
 BENCHMARK(BM_FrameWithOneTargetTracked)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+// The baseline of the above: no page is looked at for a bend.
+void BM_FrameWithOneTargetTrackedNoBend(benchmark::State& state) {
+    TrackSequence(state, 0, false);
+}
+BENCHMARK(BM_FrameWithOneTargetTrackedNoBend)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 // The corner smoothing of one tracked target for one frame: four jittering corners on a pan.
 void BM_SmoothCorners(benchmark::State& state) {
