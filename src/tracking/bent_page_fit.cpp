@@ -1,5 +1,5 @@
-// Levenberg-Marquardt over the pose and the curvature (seven numbers) with a numeric Jacobian:
-// a few dozen points and a handful of iterations cost a few hundredths of a millisecond.
+// Levenberg-Marquardt over the pose and the curvature (seven numbers) with a numeric Jacobian,
+// on the few dozen points a track aligns.
 #include "tracking/bent_page_fit.h"
 
 #include "tracking/page_bend.h"
@@ -40,19 +40,17 @@ struct Problem {
     const PageShape& shape;
     const std::vector<cv::Point2f>& model;
     const std::vector<cv::Point2f>& frame;
-    std::vector<int> used;
 
-    // Residuals of the used points, x and y interleaved.
+    // Residuals of the points, x and y interleaved.
     void Residuals(const Params& p, std::vector<double>& out) const {
         cv::Matx33d r;
         cv::Rodrigues(cv::Vec3d(p[0], p[1], p[2]), r);
         const cv::Vec3d t(p[3], p[4], p[5]);
-        out.resize(2 * used.size());
-        for (std::size_t i = 0; i < used.size(); ++i) {
-            const int j = used[i];
-            const cv::Point2d q = Project(shape.camera, r, t, Surface(shape, p[6], model[j]));
-            out[2 * i] = q.x - frame[j].x;
-            out[2 * i + 1] = q.y - frame[j].y;
+        out.resize(2 * model.size());
+        for (std::size_t i = 0; i < model.size(); ++i) {
+            const cv::Point2d q = Project(shape.camera, r, t, Surface(shape, p[6], model[i]));
+            out[2 * i] = q.x - frame[i].x;
+            out[2 * i + 1] = q.y - frame[i].y;
         }
     }
 
@@ -162,12 +160,8 @@ bool FitBentPage(const PageShape& shape, const std::vector<cv::Point2f>& model,
     if (!FlatPose(shape, homography, rvec, tvec)) {
         return false;
     }
-    Problem problem{shape, model, frame, {}};
+    const Problem problem{shape, model, frame};
     Params p(rvec[0], rvec[1], rvec[2], tvec[0], tvec[1], tvec[2], startCurvature);
-    problem.used.resize(model.size());
-    for (std::size_t i = 0; i < model.size(); ++i) {
-        problem.used[i] = static_cast<int>(i);
-    }
     problem.Solve(p);
     // Beyond a half circle the page would fold over itself.
     if (!(std::abs(p[6]) * shape.width < std::numbers::pi) || !(p[5] > 0)) {
