@@ -4,8 +4,10 @@
 #include "footage/footage_renderer.h"
 #include "footage/photo_evaluation.h"
 #include "footage/procedural_image.h"
+#include "tracking/bent_page_fit.h"
 #include "tracking/cv_image.h"
 #include "tracking/one_euro_filter.h"
+#include "tracking/page_bend.h"
 #include "tracking/tracker.h"
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <opencv2/calib3d.hpp>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
@@ -403,6 +406,54 @@ void BM_BentPagesFlatModel(benchmark::State& state) {
     BentPageQuality(state, false);
 }
 BENCHMARK(BM_BentPagesFlatModel)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The bent-page fit of one frame's aligned points (96, one in eight matched elsewhere) on a page
+// bent 15 mm, beside the RANSAC homography every tracked frame fits, on the same points of a
+// flat page (on the bent one, few points are within its threshold and it runs all its rounds).
+struct AlignedPoints {
+    PageShape shape{{480, 640}, 0.2, {554.3, 0, 319.5, 0, 554.3, 239.5, 0, 0, 1}};
+    std::vector<cv::Point2f> model;
+    std::vector<cv::Point2f> frame;
+    cv::Matx33d homography;
+};
+
+AlignedPoints MakeAlignedPoints(double sagitta) {
+    AlignedPoints a;
+    BentPage page;
+    page.curvature = CurvatureOfSagitta(sagitta, 0.2);
+    page.rvec = {0.5, -0.3, 0.1};
+    page.tvec = {0.02, -0.01, 0.33};
+    cv::RNG rng(7);
+    for (int i = 0; i < 96; ++i) {
+        a.model.emplace_back(rng.uniform(0.f, 480.f), rng.uniform(0.f, 640.f));
+    }
+    ProjectBentPage(a.shape, page, a.model, a.frame);
+    for (std::size_t i = 0; i < a.frame.size(); ++i) {
+        a.frame[i] += i % 8 == 0 ? cv::Point2f(rng.uniform(-60.f, 60.f), rng.uniform(-60.f, 60.f))
+                                 : cv::Point2f(rng.gaussian(0.2), rng.gaussian(0.2));
+    }
+    a.homography = cv::Matx33d(cv::findHomography(a.model, a.frame, cv::RANSAC, 1.5));
+    return a;
+}
+
+void BM_FitBentPage(benchmark::State& state) {
+    const AlignedPoints a = MakeAlignedPoints(0.015);
+    for (auto _ : state) {
+        BentPage fit;
+        benchmark::DoNotOptimize(FitBentPage(a.shape, a.model, a.frame, a.homography, 0, 1.5, fit));
+    }
+}
+BENCHMARK(BM_FitBentPage)->Unit(benchmark::kMicrosecond);
+
+void BM_FitBentPageBaselineHomography(benchmark::State& state) {
+    const AlignedPoints a = MakeAlignedPoints(0);
+    for (auto _ : state) {
+        std::vector<std::uint8_t> inliers;
+        benchmark::DoNotOptimize(
+            cv::findHomography(a.model, a.frame, cv::RANSAC, 1.5, inliers, 500, 0.995));
+    }
+}
+BENCHMARK(BM_FitBentPageBaselineHomography)->Unit(benchmark::kMicrosecond);
 
 // A cover the camera pans to and stops over, four times: found while the pan slows down, a
 // tilted stop, a short jerk and a slow creep. Each hold lasts long enough to see the rest.

@@ -15,6 +15,7 @@ constexpr int kMostPoints = 64;
 constexpr int kMinPoints = 8;
 constexpr double kMinInlierShare = 0.3;
 constexpr double kRefineThreshold = 1.5;
+constexpr double kBentRefineThreshold = 4.0;
 constexpr double kFlowThreshold = 3.0;
 constexpr float kMaxFlowError = 30.0f;
 const cv::Size kFlowWindow(11, 11);
@@ -128,7 +129,10 @@ Refinement RefineHomography(const TargetModel& model, const cv::Mat& gray, const
         }
     }
     std::vector<std::uint8_t> inliers;
-    if (!FitHomography(from, to, kRefineThreshold, out.homography, inliers)) {
+    // A bent page's points stray from any homography by a few pixels: within the threshold for
+    // a flat one, few would fit and RANSAC would run all its rounds.
+    const double threshold = bend != nullptr ? kBentRefineThreshold : kRefineThreshold;
+    if (!FitHomography(from, to, threshold, out.homography, inliers)) {
         return out;
     }
     std::vector<double> inlierRatios;

@@ -142,7 +142,7 @@ struct Tracker::Impl {
         BentPage page;
         if (!FitBentPage(shape, r.modelPoints, r.framePoints, r.homography,
                          s.bent ? s.bend.page.curvature : 0, kBendThreshold, page) ||
-            page.inliers < std::max<double>(r.inliers, kMinBentShare * r.attempted)) {
+            page.inliers < kMinBentShare * r.attempted) {
             return false;
         }
         if (!s.bent) {
