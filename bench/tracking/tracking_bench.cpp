@@ -4,8 +4,10 @@
 #include "footage/footage_renderer.h"
 #include "footage/photo_evaluation.h"
 #include "footage/procedural_image.h"
+#include "tracking/bent_page_fit.h"
 #include "tracking/cv_image.h"
 #include "tracking/one_euro_filter.h"
+#include "tracking/page_bend.h"
 #include "tracking/tracker.h"
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <opencv2/calib3d.hpp>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
@@ -125,13 +128,15 @@ void FramesToFind(benchmark::State& state, Tracker& tracker, const std::vector<F
     state.counters["median_frame_ms"] = Median(ms);
 }
 
-void TrackSequence(benchmark::State& state, int otherTargets) {
+void TrackSequence(benchmark::State& state, int otherTargets, bool bentPages = true) {
     cv::setNumThreads(1);
     std::vector<TargetEntry> targets;
     const std::vector<Frame> frames = RenderAll(MovingOverCover(), targets);
     const std::vector<TargetEntry> others = ForeignCovers(otherTargets);
     targets.insert(targets.end(), others.begin(), others.end());
-    Tracker tracker;
+    TrackerSettings settings;
+    settings.bentPages = bentPages;
+    Tracker tracker(settings);
     std::string error;
     tracker.SetTargets(targets, error);
     const int n = static_cast<int>(frames.size());
@@ -164,6 +169,12 @@ void BM_FrameWithOneTargetTracked(benchmark::State& state) {
     TrackSequence(state, 0);
 }
 BENCHMARK(BM_FrameWithOneTargetTracked)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+// The baseline of the above: no page is looked at for a bend.
+void BM_FrameWithOneTargetTrackedNoBend(benchmark::State& state) {
+    TrackSequence(state, 0, false);
+}
+BENCHMARK(BM_FrameWithOneTargetTrackedNoBend)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 // The corner smoothing of one tracked target for one frame: four jittering corners on a pan.
 void BM_SmoothCorners(benchmark::State& state) {
@@ -306,6 +317,143 @@ void BM_FootageQualityUnsmoothed(benchmark::State& state) {
     FootageQuality(state, 0);
 }
 BENCHMARK(BM_FootageQualityUnsmoothed)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Twenty seconds over the pages of an open book: each page bends toward the spine (15 mm and
+// 8 mm standing off a 20 cm page), seen from above, from the side across the bend, along it,
+// near and far, with tremor, blur and JPEG.
+FootagePath BentPages() {
+    FootagePath p;
+    p.seed = 13;
+    p.deskSeed = 13;
+    p.smooth = true;
+    p.jpegQuality = 85;
+    p.targets = {Cover("left", 21, -0.105, 0), Cover("right", 22, 0.105, 0)};
+    for (FootageTarget& t : p.targets) {
+        t.kind = "page";
+        t.width = 0.2;
+    }
+    p.targets[0].bend = 0.008;
+    p.targets[1].bend = 0.015;
+    p.keyframes = {Key(0, {0.105, 0, 0.36}, {0.105, 0, 0}),
+                   Key(3, {0.105, 0, 0.36}, {0.105, 0, 0}),
+                   Key(6, {0.3, -0.05, 0.3}, {0.105, 0, 0}, 8),
+                   Key(9, {0.11, -0.25, 0.28}, {0.105, 0, 0}),
+                   Key(11, {0.08, 0.02, 0.25}, {0.105, 0.02, 0}, -10),
+                   Key(13, {-0.105, 0, 0.36}, {-0.105, 0, 0}),
+                   Key(16, {-0.3, 0.05, 0.3}, {-0.105, 0, 0}, -6),
+                   Key(18, {-0.1, -0.2, 0.34}, {-0.105, 0, 0}),
+                   Key(20, {-0.105, 0, 0.45}, {-0.105, 0, 0})};
+    for (std::size_t i = 0; i < p.keyframes.size(); ++i) {
+        FootageKey& k = p.keyframes[i];
+        k.noise = 3;
+        k.shake = i < 2 ? 0 : 0.0008;
+        k.blur = i == 4 ? 1.2 : 0.4;
+    }
+    return p;
+}
+
+void BentPageQuality(benchmark::State& state, bool bentModel) {
+    cv::setNumThreads(1);
+    std::string error;
+    auto renderer = FootageRenderer::Create(BentPages(), error);
+    TrackerSettings settings;
+    settings.bentPages = bentModel;
+    FootageMetrics m;
+    double within2 = 0;
+    for (auto _ : state) {
+        Tracker tracker(settings);
+        tracker.SetTargets(renderer->Targets(), error);
+        const std::vector<FrameRecord> records = RunFootage(*renderer, tracker);
+        m = Evaluate(records);
+        int near = 0;
+        int tracked = 0;
+        for (const FrameRecord& r : records) {
+            for (const TargetTruth& t : r.truth.targets) {
+                for (const TargetReport& report : r.reports) {
+                    if (report.name != t.name || !report.tracked || t.inView < 0.999) {
+                        continue;
+                    }
+                    ++tracked;
+                    double worst = 0;
+                    for (int c = 0; c < 4; ++c) {
+                        worst = std::max(worst, static_cast<double>(std::hypot(
+                                                    report.corners[c].x - t.corners[c].x,
+                                                    report.corners[c].y - t.corners[c].y)));
+                    }
+                    near += worst <= 2 ? 1 : 0;
+                }
+            }
+        }
+        within2 = tracked > 0 ? 100.0 * near / tracked : 0;
+    }
+    state.counters["detection_pct"] = 100 * m.detectionRate;
+    state.counters["corners_within_2px_pct"] = within2;
+    state.counters["corner_err_px"] = m.medianCornerError;
+    state.counters["corner_err_p90_px"] = m.p90CornerError;
+    state.counters["losses_per_1000"] = m.lossesPer1000;
+    state.counters["false_reports"] = m.falseReports;
+    state.counters["jitter_px"] = m.medianJitter;
+    state.counters["frame_median_ms"] = m.medianFrameMs;
+}
+
+void BM_BentPages(benchmark::State& state) {
+    BentPageQuality(state, true);
+}
+BENCHMARK(BM_BentPages)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The same footage with every page taken for flat.
+void BM_BentPagesFlatModel(benchmark::State& state) {
+    BentPageQuality(state, false);
+}
+BENCHMARK(BM_BentPagesFlatModel)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The bent-page fit of one frame's aligned points (96, one in eight matched elsewhere) on a page
+// bent 15 mm, beside the RANSAC homography every tracked frame fits, on the same points of a
+// flat page (on the bent one, few points are within its threshold and it runs all its rounds).
+struct AlignedPoints {
+    PageShape shape{{480, 640}, 0.2, {554.3, 0, 319.5, 0, 554.3, 239.5, 0, 0, 1}};
+    std::vector<cv::Point2f> model;
+    std::vector<cv::Point2f> frame;
+    cv::Matx33d homography;
+};
+
+AlignedPoints MakeAlignedPoints(double sagitta) {
+    AlignedPoints a;
+    BentPage page;
+    page.curvature = CurvatureOfSagitta(sagitta, 0.2);
+    page.rvec = {0.5, -0.3, 0.1};
+    page.tvec = {0.02, -0.01, 0.33};
+    cv::RNG rng(7);
+    for (int i = 0; i < 96; ++i) {
+        a.model.emplace_back(rng.uniform(0.f, 480.f), rng.uniform(0.f, 640.f));
+    }
+    ProjectBentPage(a.shape, page, a.model, a.frame);
+    for (std::size_t i = 0; i < a.frame.size(); ++i) {
+        a.frame[i] += i % 8 == 0 ? cv::Point2f(rng.uniform(-60.f, 60.f), rng.uniform(-60.f, 60.f))
+                                 : cv::Point2f(rng.gaussian(0.2), rng.gaussian(0.2));
+    }
+    a.homography = cv::Matx33d(cv::findHomography(a.model, a.frame, cv::RANSAC, 1.5));
+    return a;
+}
+
+void BM_FitBentPage(benchmark::State& state) {
+    const AlignedPoints a = MakeAlignedPoints(0.015);
+    for (auto _ : state) {
+        BentPage fit;
+        benchmark::DoNotOptimize(FitBentPage(a.shape, a.model, a.frame, a.homography, 0, 1.5, fit));
+    }
+}
+BENCHMARK(BM_FitBentPage)->Unit(benchmark::kMicrosecond);
+
+void BM_FitBentPageBaselineHomography(benchmark::State& state) {
+    const AlignedPoints a = MakeAlignedPoints(0);
+    for (auto _ : state) {
+        std::vector<std::uint8_t> inliers;
+        benchmark::DoNotOptimize(
+            cv::findHomography(a.model, a.frame, cv::RANSAC, 1.5, inliers, 500, 0.995));
+    }
+}
+BENCHMARK(BM_FitBentPageBaselineHomography)->Unit(benchmark::kMicrosecond);
 
 // A cover the camera pans to and stops over, four times: found while the pan slows down, a
 // tilted stop, a short jerk and a slow creep. Each hold lasts long enough to see the rest.

@@ -112,7 +112,7 @@ void ParseProcedural(const json& j, const std::string& where, FootageTarget& t) 
 FootageTarget ParseTarget(const json& j, const std::string& where,
                           const std::filesystem::path& base) {
     CheckKeys(j, where,
-              {"name", "image", "procedural", "width", "position", "rotation", "buttons"});
+              {"name", "image", "procedural", "width", "position", "rotation", "bend", "buttons"});
     FootageTarget t;
     t.name = String(j.value("name", json()), where + "/name");
     if (j.contains("image") == j.contains("procedural")) {
@@ -136,6 +136,12 @@ FootageTarget ParseTarget(const json& j, const std::string& where,
     }
     if (j.contains("rotation")) {
         t.rotation = Number(j["rotation"], where + "/rotation");
+    }
+    if (j.contains("bend")) {
+        t.bend = Number(j["bend"], where + "/bend");
+        if (!(std::abs(t.bend) <= 0.25 * t.width)) {
+            Fail(where + "/bend", "must be at most a quarter of the width");
+        }
     }
     if (j.contains("buttons")) {
         const json& buttons = j["buttons"];

@@ -33,6 +33,10 @@ struct FootageTarget {
     double y = 0;
     // Degrees, counter-clockwise seen from above.
     double rotation = 0;
+    // World units: the middle of the page stands this far above the line joining its side edges
+    // (a page of an open book; negative sags into the table). The page keeps its width along the
+    // curve.
+    double bend = 0;
     std::vector<ButtonEntry> buttons;
 };
 

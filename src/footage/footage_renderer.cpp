@@ -5,6 +5,7 @@
 
 #include "footage/procedural_image.h"
 #include "tracking/cv_image.h"
+#include "tracking/page_bend.h"
 #include "tracking/quad_check.h"
 
 #include <algorithm>
@@ -195,6 +196,25 @@ bool InFront(const cv::Matx33d& h, cv::Size size) {
     return ProjectPoints(h, corners, out);
 }
 
+// The pyramid level that the warp `h` halves at most.
+int LevelFor(const Picture& picture, const cv::Matx33d& h) {
+    const cv::Size size = picture.size();
+    const double scale = LocalScale(h, cv::Point2f(size.width / 2.f, size.height / 2.f));
+    int level = 0;
+    while (level + 1 < static_cast<int>(picture.pyramid.size()) &&
+           scale * (1 << (level + 1)) < 1.0) {
+        ++level;
+    }
+    return level;
+}
+
+// Continuous level coordinates: a level pixel spans 2^l level-0 pixels; pyrDown samples at even
+// pixels, i.e. continuous u0 = (u_l - 0.5) * 2^l + 0.5.
+cv::Matx33d FromLevel(int level) {
+    const double f = static_cast<double>(1 << level);
+    return {f, 0, 0.5 - 0.5 * f, 0, f, 0.5 - 0.5 * f, 0, 0, 1};
+}
+
 // Warps a picture (continuous-coordinate homography `h`) onto the canvas, from the pyramid
 // level that is at most halved by the warp, touching only the pixels it covers.
 void DrawPicture(const Picture& picture, const cv::Matx33d& h, cv::Mat& canvas) {
@@ -215,20 +235,12 @@ void DrawPicture(const Picture& picture, const cv::Matx33d& h, cv::Mat& canvas) 
     if (box.empty()) {
         return;
     }
-    const double scale = LocalScale(h, cv::Point2f(size.width / 2.f, size.height / 2.f));
-    int level = 0;
-    while (level + 1 < static_cast<int>(picture.pyramid.size()) &&
-           scale * (1 << (level + 1)) < 1.0) {
-        ++level;
-    }
-    const double f = static_cast<double>(1 << level);
-    // Continuous level coordinates: a level pixel spans 2^l level-0 pixels; pyrDown samples
-    // at even pixels, i.e. continuous u0 = (u_l - 0.5) * 2^l + 0.5.
-    const cv::Matx33d fromLevel(f, 0, 0.5 - 0.5 * f, 0, f, 0.5 - 0.5 * f, 0, 0, 1);
+    const int level = LevelFor(picture, h);
     const cv::Matx33d shift(1, 0, -box.x, 0, 1, -box.y, 0, 0, 1);
     cv::Mat roi = canvas(box);
-    cv::warpPerspective(picture.pyramid[level], roi, cv::Mat(ToPixelCentres(shift * h * fromLevel)),
-                        roi.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+    cv::warpPerspective(picture.pyramid[level], roi,
+                        cv::Mat(ToPixelCentres(shift * h * FromLevel(level))), roi.size(),
+                        cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
 }
 
 cv::Mat ReadOrMake(const FootageTarget& t, std::string& error) {
@@ -290,6 +302,7 @@ struct FootageRenderer::Impl {
     FootagePath path;
     std::vector<cv::Mat> images;
     std::vector<Picture> pictures;
+    std::vector<double> curvatures; // of the bent pages, 0 for flat ones
     Picture desk;
     bool hasDesk = false;
     // The desk again in pieces, for cameras that see only part of it: a plane that reaches
@@ -338,12 +351,76 @@ struct FootageRenderer::Impl {
                 0,         1};
     }
 
+    // A bent page's corners lie on its chord plane; buttons and fingers are placed on that plane.
     cv::Matx33d TargetHomography(std::size_t i, const cv::Matx33d& k, const View& view) const {
         const FootageTarget& t = path.targets[i];
         const cv::Size size = images[i].size();
         const double height = t.width * size.height / size.width;
-        return PlaneHomography(k, view,
-                               TablePlacement(t.width, height, t.x, t.y, t.rotation, size));
+        const double width = ChordWidth(curvatures[i], t.width);
+        return PlaneHomography(k, view, TablePlacement(width, height, t.x, t.y, t.rotation, size));
+    }
+
+    // World point of a target's image point (u, v), continuous pixels.
+    cv::Vec3d BentWorld(std::size_t i, double u, double v) const {
+        const FootageTarget& t = path.targets[i];
+        const cv::Size size = images[i].size();
+        const double height = t.width * size.height / size.width;
+        const cv::Vec2d p =
+            BentProfile(u * t.width / size.width - t.width / 2, curvatures[i], t.width);
+        const double y = height / 2 - v * height / size.height;
+        const double c = std::cos(t.rotation * kDegree);
+        const double s = std::sin(t.rotation * kDegree);
+        return {t.x + c * p[0] - s * y, t.y + s * p[0] + c * y, p[1]};
+    }
+
+    // The flat strip of a bent page between image columns u0 and u1: both its long edges lie on
+    // the cylinder, so it is a plane.
+    cv::Matx<double, 4, 3> StripPlacement(std::size_t i, double u0, double u1) const {
+        const cv::Vec3d a = BentWorld(i, u0, 0);
+        const cv::Vec3d down = BentWorld(i, u0, 1) - a;
+        const cv::Vec3d across = (BentWorld(i, u1, 0) - a) / (u1 - u0);
+        const cv::Vec3d origin = a - across * u0;
+        return {across[0], down[0], origin[0], across[1], down[1], origin[1],
+                across[2], down[2], origin[2], 0,         0,       1};
+    }
+
+    void DrawBent(std::size_t i, const cv::Matx33d& k, const View& view, cv::Mat& canvas) const {
+        constexpr int kStrips = 48; // each strip's own sag is far below a pixel
+        const Picture& picture = pictures[i];
+        const cv::Size size = picture.size();
+        const int level = LevelFor(picture, TargetHomography(i, k, view));
+        const cv::Rect frame(0, 0, canvas.cols, canvas.rows);
+        for (int j = 0; j < kStrips; ++j) {
+            const double u0 = static_cast<double>(size.width) * j / kStrips;
+            const double u1 = static_cast<double>(size.width) * (j + 1) / kStrips;
+            const cv::Matx33d h = PlaneHomography(k, view, StripPlacement(i, u0, u1));
+            const auto fu0 = static_cast<float>(u0);
+            const auto fu1 = static_cast<float>(u1);
+            const auto fh = static_cast<float>(size.height);
+            const std::array<cv::Point2f, 4> strip{cv::Point2f(fu0, 0), cv::Point2f(fu1, 0),
+                                                   cv::Point2f(fu1, fh), cv::Point2f(fu0, fh)};
+            std::array<cv::Point2f, 4> quad;
+            if (!ProjectPoints(h, strip, quad)) {
+                continue;
+            }
+            cv::Rect box = cv::boundingRect(std::vector<cv::Point2f>(quad.begin(), quad.end()));
+            box = cv::Rect(box.x - 2, box.y - 2, box.width + 4, box.height + 4) & frame;
+            if (box.empty()) {
+                continue;
+            }
+            const cv::Point2f offset(static_cast<float>(box.x), static_cast<float>(box.y));
+            for (cv::Point2f& p : quad) {
+                p -= offset;
+            }
+            const cv::Matx33d shift(1, 0, -box.x, 0, 1, -box.y, 0, 0, 1);
+            cv::Mat warped = canvas(box).clone();
+            cv::warpPerspective(picture.pyramid[level], warped,
+                                cv::Mat(ToPixelCentres(shift * h * FromLevel(level))),
+                                warped.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+            cv::Mat mask = cv::Mat::zeros(box.size(), CV_8U);
+            FillQuad(mask, quad);
+            warped.copyTo(canvas(box), mask);
+        }
     }
 
     std::array<cv::Point2f, 4> ButtonQuad(std::size_t target, const ButtonEntry& b,
@@ -519,7 +596,12 @@ struct FootageRenderer::Impl {
         }
         for (std::size_t i = 0; i < pictures.size(); ++i) {
             const cv::Matx33d h = TargetHomography(i, kCanvas, view);
-            if (InFront(h, pictures[i].size())) {
+            if (!InFront(h, pictures[i].size())) {
+                continue;
+            }
+            if (curvatures[i] != 0) {
+                DrawBent(i, kCanvas, view, canvas);
+            } else {
                 DrawPicture(pictures[i], h, canvas);
             }
         }
@@ -555,6 +637,7 @@ std::unique_ptr<FootageRenderer> FootageRenderer::Create(const FootagePath& path
         }
         impl->images.push_back(image);
         impl->pictures.push_back(MakePicture(image));
+        impl->curvatures.push_back(CurvatureOfSagitta(t.bend, t.width));
     }
     if (path.deskSeed >= 0) {
         const cv::Mat deskImage = MakeDeskImage(static_cast<unsigned>(path.deskSeed));

@@ -2,9 +2,12 @@
 
 #include "tracking/sha256.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <system_error>
 
 namespace folio::tracking {
@@ -173,6 +176,74 @@ std::filesystem::path CachedIndexPath(const std::filesystem::path& cacheDir,
         key += (m.valid ? " " : " -") + m.hash;
     }
     return cacheDir / ("index-" + Sha256Hex(key.data(), key.size()) + ".tables");
+}
+
+namespace {
+
+constexpr std::string_view kIndexPrefix = "index-";
+constexpr std::string_view kIndexSuffix = ".tables";
+constexpr std::string_view kPartSuffix = ".part";
+
+bool IsHex(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// "index-<64 hex digits>.tables", as CachedIndexPath names them; `partial` with ".part" after.
+bool IsIndexName(std::string_view name, bool partial) {
+    if (partial) {
+        if (!name.ends_with(kPartSuffix)) {
+            return false;
+        }
+        name.remove_suffix(kPartSuffix.size());
+    }
+    if (!name.starts_with(kIndexPrefix) || !name.ends_with(kIndexSuffix)) {
+        return false;
+    }
+    name.remove_prefix(kIndexPrefix.size());
+    name.remove_suffix(kIndexSuffix.size());
+    return name.size() == 64 && IsHex(name);
+}
+
+} // namespace
+
+void TouchIndexFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now(), ec);
+}
+
+void PruneIndexFiles(const std::filesystem::path& cacheDir, int kept) {
+    if (cacheDir.empty()) {
+        return;
+    }
+    using Time = std::filesystem::file_time_type;
+    std::vector<std::pair<Time, std::filesystem::path>> indexes;
+    const Time hourAgo = Time::clock::now() - std::chrono::hours(1);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(cacheDir, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (!it->is_regular_file(ec)) {
+            continue;
+        }
+        const std::string name = it->path().filename().string();
+        const Time time = it->last_write_time(ec);
+        if (ec) {
+            continue;
+        }
+        if (IsIndexName(name, false)) {
+            indexes.emplace_back(time, it->path());
+        } else if (IsIndexName(name, true) && time < hourAgo) {
+            std::filesystem::remove(it->path(), ec);
+        }
+    }
+    if (static_cast<int>(indexes.size()) <= kept) {
+        return;
+    }
+    std::sort(indexes.begin(), indexes.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t i = std::max(kept, 0); i < indexes.size(); ++i) {
+        std::filesystem::remove(indexes[i].second, ec);
+    }
 }
 
 void WriteCacheFile(const std::filesystem::path& file,

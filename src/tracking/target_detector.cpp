@@ -25,6 +25,9 @@ constexpr int kMinIndexVotes = 3;
 constexpr int kStrongIndexVotes = 4;
 constexpr int kMinMatches = 12;
 constexpr int kMinInliers = 10;
+// Index files of other target sets kept in the cache folder: a few books, or a few recent
+// versions of one being edited.
+constexpr int kKeptIndexes = 8;
 constexpr int kMinAligned = 12;
 constexpr int kFinePoints = 128;
 constexpr double kRansacThreshold = 5.0;
@@ -70,6 +73,7 @@ constexpr double kMagnify = 2.0;
 constexpr int kWindowCells = 4;
 constexpr int kGridCells = 8;
 constexpr int kMagnifiedTargets = 3;
+constexpr int kMagnifiedWindows = 2;
 // Wrong targets' matches scatter over the frame; the page's gather in one place.
 constexpr int kClusterTargets = 3;
 
@@ -141,6 +145,7 @@ void TargetDetector::SetModels(const std::vector<TargetModel>& models,
         in.open(file, std::ios::binary);
     }
     if (in.is_open() && index_.Build(descriptors, in)) {
+        TouchIndexFile(file);
         return;
     }
     if (!in.is_open()) {
@@ -148,6 +153,7 @@ void TargetDetector::SetModels(const std::vector<TargetModel>& models,
     }
     if (!file.empty()) {
         WriteCacheFile(file, [this](std::ostream& out) { index_.WriteTables(out); });
+        PruneIndexFiles(cacheDir, kKeptIndexes);
     }
 }
 
@@ -181,8 +187,14 @@ bool TargetDetector::ClusterWindow(const std::vector<TargetModel>& models,
                 [std::clamp(static_cast<int>(p.x) / cell.width, 0, kGridCells - 1)];
     }
     int best = -1;
+    const cv::Rect skipped = window;
     for (int y = 0; y + kWindowCells <= kGridCells; ++y) {
         for (int x = 0; x + kWindowCells <= kGridCells; ++x) {
+            const cv::Rect here(x * cell.width, y * cell.height, kWindowCells * cell.width,
+                                kWindowCells * cell.height);
+            if ((here & skipped).area() * 2 > here.area()) {
+                continue;
+            }
             int sum = 0;
             for (int dy = 0; dy < kWindowCells; ++dy) {
                 for (int dx = 0; dx < kWindowCells; ++dx) {
@@ -191,12 +203,11 @@ bool TargetDetector::ClusterWindow(const std::vector<TargetModel>& models,
             }
             if (sum > best) {
                 best = sum;
-                window = {x * cell.width, y * cell.height, kWindowCells * cell.width,
-                          kWindowCells * cell.height};
+                window = here;
             }
         }
     }
-    return true;
+    return best > 0;
 }
 
 void TargetDetector::Search(std::vector<TargetModel>& models, const cv::Mat& gray,
@@ -287,11 +298,13 @@ void TargetDetector::Search(std::vector<TargetModel>& models, const cv::Mat& gra
         tryTarget(index, false);
     }
     tryRanked(frame_);
+    // The enlarged window costs about what the frame's own features did. When the window where
+    // the matches gather most shows nothing, the next one apart from it may.
     cv::Rect window;
-    // The enlarged window costs about what the frame's own features did.
-    if (request.magnify && found.empty() &&
-        (request.budgetMs <= 0 || MsSince(start) + extractMs <= request.budgetMs) &&
-        ClusterWindow(models, request.eligible, gray.size(), window)) {
+    for (int w = 0; w < kMagnifiedWindows && request.magnify && found.empty() &&
+                    (request.budgetMs <= 0 || MsSince(start) + extractMs <= request.budgetMs) &&
+                    ClusterWindow(models, request.eligible, gray.size(), window);
+         ++w) {
         extractor_.ExtractMagnified(gray, mask, window, kMagnify, magnified_);
         // Its own allowance and its own record of tried targets: those tried at the frame's
         // scale may be the very ones.

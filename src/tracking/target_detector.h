@@ -62,7 +62,8 @@ public:
 
 private:
     // The frame window, half its width and height, where the index matches of the most voted
-    // eligible targets gather; false when no eligible target has a vote.
+    // eligible targets gather, sharing at most half of itself with `window` as given; false
+    // when no eligible target has a match there.
     bool ClusterWindow(const std::vector<TargetModel>& models, const std::vector<bool>& eligible,
                        cv::Size size, cv::Rect& window);
 

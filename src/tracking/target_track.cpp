@@ -15,6 +15,7 @@ constexpr int kMostPoints = 64;
 constexpr int kMinPoints = 8;
 constexpr double kMinInlierShare = 0.3;
 constexpr double kRefineThreshold = 1.5;
+constexpr double kBentRefineThreshold = 4.0;
 constexpr double kFlowThreshold = 3.0;
 constexpr float kMaxFlowError = 30.0f;
 const cv::Size kFlowWindow(11, 11);
@@ -86,8 +87,15 @@ PointSelection SelectTrackPoints(const TargetModel& model, const cv::Matx33d& h,
     return selection;
 }
 
+cv::Point2f BendField::At(cv::Point2f model) const {
+    const cv::Point2f bent = ProjectBentPoint(shape, page, rotation, model);
+    const cv::Vec3d flat = nearest * cv::Vec3d(model.x, model.y, 1);
+    return bent - cv::Point2f(static_cast<float>(flat[0] / flat[2]),
+                              static_cast<float>(flat[1] / flat[2]));
+}
+
 Refinement RefineHomography(const TargetModel& model, const cv::Mat& gray, const cv::Matx33d& guess,
-                            const AlignParams& params) {
+                            const AlignParams& params, const BendField* bend) {
     Refinement out;
     const int margin = params.radius + static_cast<int>(params.maxShift) + 2;
     const PointSelection sel =
@@ -98,6 +106,15 @@ Refinement RefineHomography(const TargetModel& model, const cv::Mat& gray, const
     }
     std::vector<cv::Point2f> predicted;
     cv::perspectiveTransform(sel.points, predicted, cv::Mat(guess));
+    // The templates are drawn through `guess`: a point moved by the bend shows the model where
+    // `guess` takes it back to.
+    std::vector<cv::Point2f> centres = sel.points;
+    if (bend != nullptr) {
+        for (std::size_t i = 0; i < predicted.size(); ++i) {
+            predicted[i] += bend->At(sel.points[i]);
+        }
+        cv::perspectiveTransform(predicted, centres, cv::Mat(guess.inv()));
+    }
     std::vector<AlignResult> aligned;
     AlignPatches(model.pyramid[sel.level], guess * LevelToModel(sel.level), gray, predicted, params,
                  aligned);
@@ -106,13 +123,16 @@ Refinement RefineHomography(const TargetModel& model, const cv::Mat& gray, const
     std::vector<double> ratios;
     for (std::size_t i = 0; i < aligned.size(); ++i) {
         if (aligned[i].ok) {
-            from.push_back(sel.points[i]);
+            from.push_back(centres[i]);
             to.push_back(aligned[i].position);
             ratios.push_back(aligned[i].frameMean / std::max(aligned[i].templateMean, 1.0f));
         }
     }
     std::vector<std::uint8_t> inliers;
-    if (!FitHomography(from, to, kRefineThreshold, out.homography, inliers)) {
+    // A bent page's points stray from any homography by a few pixels: within the threshold for
+    // a flat one, few would fit and RANSAC would run all its rounds.
+    const double threshold = bend != nullptr ? kBentRefineThreshold : kRefineThreshold;
+    if (!FitHomography(from, to, threshold, out.homography, inliers)) {
         return out;
     }
     std::vector<double> inlierRatios;
@@ -124,6 +144,8 @@ Refinement RefineHomography(const TargetModel& model, const cv::Mat& gray, const
     out.inliers = static_cast<int>(inlierRatios.size());
     out.gain = Median(inlierRatios);
     out.ok = out.inliers >= std::max<double>(kMinPoints, kMinInlierShare * out.attempted);
+    out.modelPoints = std::move(from);
+    out.framePoints = std::move(to);
     return out;
 }
 
@@ -165,14 +187,15 @@ bool PredictByFlow(const TargetModel& model, const FrameImages& before, const Fr
 }
 
 Refinement FollowTarget(const TargetModel& model, const FrameImages& before, const FrameImages& now,
-                        const cv::Matx33d& previous, const cv::Matx33d& guess) {
+                        const cv::Matx33d& previous, const cv::Matx33d& guess,
+                        const BendField* bend) {
     cv::Matx33d predicted = guess;
     if (!before.Empty() && before.gray.size() == now.gray.size()) {
         if (!PredictByFlow(model, before, now, previous, guess, predicted)) {
             predicted = guess;
         }
     }
-    Refinement r = RefineHomography(model, now.gray, predicted);
+    Refinement r = RefineHomography(model, now.gray, predicted, {}, bend);
     if (r.ok && !PlausibleInFrame(model, r.homography, now.gray.size())) {
         r.ok = false;
     }

@@ -3,6 +3,7 @@
 // itself (no drift, whatever the length of the track).
 #pragma once
 
+#include "tracking/bent_page_fit.h"
 #include "tracking/patch_aligner.h"
 #include "tracking/target_model.h"
 
@@ -28,6 +29,9 @@ struct Refinement {
     int inliers = 0;
     // The page's brightness in the frame over its brightness in the target image.
     double gain = 1;
+    // Every point that aligned (model level-0 coordinates) and where it aligned in the frame.
+    std::vector<cv::Point2f> modelPoints;
+    std::vector<cv::Point2f> framePoints;
 };
 
 // Points of the model worth tracking under homography `h`, in level-0 model coordinates, from
@@ -39,9 +43,20 @@ struct PointSelection {
 PointSelection SelectTrackPoints(const TargetModel& model, const cv::Matx33d& h, cv::Size frame,
                                  int margin, int most);
 
-// Aligns the model's points to `gray` starting from `guess` and fits the homography to them.
+// Where a bent page's points lie off the homography nearest to it (frame pixels), from its last
+// fit: alignment starts there, as the bend is too far from any homography for it to converge.
+struct BendField {
+    PageShape shape;
+    BentPage page;
+    cv::Matx33d nearest = cv::Matx33d::eye();
+    cv::Matx33d rotation = cv::Matx33d::eye(); // of page.rvec
+    cv::Point2f At(cv::Point2f model) const;
+};
+
+// Aligns the model's points to `gray` starting from `guess` (moved by `bend` when given) and
+// fits the homography to them.
 Refinement RefineHomography(const TargetModel& model, const cv::Mat& gray, const cv::Matx33d& guess,
-                            const AlignParams& params = {});
+                            const AlignParams& params = {}, const BendField* bend = nullptr);
 
 // Where the target, at `previous` in `before`, is in `now`; `guess` seeds the flow.
 bool PredictByFlow(const TargetModel& model, const FrameImages& before, const FrameImages& now,
@@ -49,7 +64,8 @@ bool PredictByFlow(const TargetModel& model, const FrameImages& before, const Fr
 
 // A full step: flow prediction when there is a previous frame, then refinement.
 Refinement FollowTarget(const TargetModel& model, const FrameImages& before, const FrameImages& now,
-                        const cv::Matx33d& previous, const cv::Matx33d& guess);
+                        const cv::Matx33d& previous, const cv::Matx33d& guess,
+                        const BendField* bend = nullptr);
 
 // True when the target's outline under `h` is a plausible view that overlaps the frame.
 bool PlausibleInFrame(const TargetModel& model, const cv::Matx33d& h, cv::Size frame);

@@ -2,9 +2,11 @@
 // apply found/lost hysteresis, then smooth corners into poses and watch the printed buttons.
 #include "tracking/tracker.h"
 
+#include "tracking/bent_page_fit.h"
 #include "tracking/button_watch.h"
 #include "tracking/cv_image.h"
 #include "tracking/one_euro_filter.h"
+#include "tracking/page_bend.h"
 #include "tracking/pose_solver.h"
 #include "tracking/quad_check.h"
 #include "tracking/target_detector.h"
@@ -13,12 +15,23 @@
 
 #include <algorithm>
 #include <chrono>
+#include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 
 namespace folio::tracking {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A page is taken for bent once the bend puts its middle this share of its width off the flat
+// and a cylinder fits its points this much better than a plane; it stays bent while tracked.
+constexpr double kLeastSagitta = 0.005;
+constexpr double kBentCostShare = 0.7;
+constexpr long long kBendCheckEvery = 8;
+// A bent page holds with this share of its points on it, as a flat one does.
+constexpr double kMinBentShare = 0.3;
+// Pixels: how far a point may be from the fitted page.
+constexpr double kBendThreshold = 1.5;
 
 double MsBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
@@ -39,6 +52,12 @@ struct TargetState {
     // Moved on by the last known motion in a frame where the track failed.
     bool extrapolated = false;
     double gain = 1;
+    // Where the page's bend moves its corners from the homography's (zero while flat), and the
+    // distance between its side edges.
+    bool bent = false;
+    BendField bend;
+    std::array<cv::Point2f, 4> bendOffset{};
+    double chordWidth = 0;
     OneEuroFilter filter;
     // The corners as the filter takes them, kept so that a frame allocates nothing.
     std::vector<double> rawCorners;
@@ -85,11 +104,14 @@ struct Tracker::Impl {
             }
             const cv::Matx33d guess =
                 s.hasMotion ? s.homography * s.before.inv() * s.homography : s.homography;
-            const Refinement r = FollowTarget(models[i], previous, now, s.homography, guess);
-            if (r.ok) {
+            const Refinement r = FollowTarget(models[i], previous, now, s.homography, guess,
+                                              s.bent ? &s.bend : nullptr);
+            cv::Matx33d bent;
+            const bool bentHolds = FitBend(i, r, false, bent);
+            if (r.ok || bentHolds) {
                 s.before = s.homography;
                 s.hasMotion = s.okLastFrame;
-                s.homography = r.homography;
+                s.homography = bentHolds ? bent : r.homography;
                 s.gain = r.gain;
                 s.okThisFrame = true;
             } else if (s.phase == Phase::Tracked && s.hasMotion) {
@@ -100,6 +122,56 @@ struct Tracker::Impl {
                 s.extrapolated = true;
             }
         }
+    }
+
+    // Fits the page as bent when it is (or was found so in this track); then `h` is the
+    // homography nearest to the bent page over its whole area, so that the next frame's
+    // prediction puts every point where the bend has it, and the corners go by the bend.
+    bool FitBend(std::size_t i, const Refinement& r, bool found, cv::Matx33d& h) {
+        TargetState& s = states[i];
+        const TargetModel& m = models[i];
+        if (!settings.bentPages || r.modelPoints.empty() || (!r.ok && !s.bent)) {
+            return false;
+        }
+        // A page not yet seen bent is looked at again only now and then: a tracked frame keeps
+        // its budget, and a page bends slowly if at all.
+        if (!s.bent && !found && (frameIndex + static_cast<long long>(i)) % kBendCheckEvery != 0) {
+            return false;
+        }
+        const PageShape shape{m.size, m.width, CameraMatrix(camera)};
+        BentPage page;
+        if (!FitBentPage(shape, r.modelPoints, r.framePoints, r.homography,
+                         s.bent ? s.bend.page.curvature : 0, kBendThreshold, page) ||
+            page.inliers < kMinBentShare * r.attempted) {
+            return false;
+        }
+        if (!s.bent) {
+            const double sagitta = SagittaOfCurvature(page.curvature, m.width);
+            const double flat =
+                HomographyCost(r.modelPoints, r.framePoints, r.homography, kBendThreshold);
+            if (std::abs(sagitta) < kLeastSagitta * m.width || page.cost > kBentCostShare * flat) {
+                return false;
+            }
+        }
+        h = NearestHomography(shape, page);
+        std::array<cv::Point2f, 4> flat;
+        if (!ProjectPoints(h, m.Corners(), flat)) {
+            return false;
+        }
+        const std::array<cv::Point2f, 4> corners = BentCorners(shape, page);
+        for (int c = 0; c < 4; ++c) {
+            s.bendOffset[c] = corners[c] - flat[c];
+        }
+        s.bent = true;
+        s.bend = {shape, page, h, cv::Matx33d::eye()};
+        cv::Rodrigues(page.rvec, s.bend.rotation);
+        s.chordWidth = ChordWidth(page.curvature, m.width);
+        return true;
+    }
+
+    static void Unbend(TargetState& s) {
+        s.bent = false;
+        s.bendOffset = {};
     }
 
     void Settle(TargetState& s) {
@@ -118,9 +190,11 @@ struct Tracker::Impl {
         }
         if (s.phase == Phase::Candidate) {
             s.phase = Phase::Idle;
+            Unbend(s);
         } else if (s.phase == Phase::Tracked && ++s.missRun >= settings.lostFrames) {
             s.phase = Phase::Idle;
             s.buttons.ReleaseAll();
+            Unbend(s);
         }
     }
 
@@ -193,6 +267,10 @@ struct Tracker::Impl {
             s.homography = d.refinement.homography;
             s.gain = d.refinement.gain;
             s.okThisFrame = true;
+            cv::Matx33d bent;
+            if (FitBend(d.target, d.refinement, true, bent)) {
+                s.homography = bent;
+            }
         }
     }
 
@@ -210,9 +288,9 @@ struct Tracker::Impl {
             return;
         }
         s.rawCorners.clear();
-        for (const cv::Point2f& p : quad) {
-            s.rawCorners.push_back(p.x);
-            s.rawCorners.push_back(p.y);
+        for (int c = 0; c < 4; ++c) {
+            s.rawCorners.push_back(quad[c].x + s.bendOffset[c].x);
+            s.rawCorners.push_back(quad[c].y + s.bendOffset[c].y);
         }
         const std::vector<double>& smooth = s.filter.Filter(s.rawCorners, time);
         std::array<cv::Point2f, 4> corners;
@@ -222,7 +300,8 @@ struct Tracker::Impl {
         }
         const TargetModel& m = models[i];
         const double height = m.width * m.size.height / static_cast<double>(m.size.width);
-        SolvePose(corners, m.width, height, camera, report.pose);
+        // A bent page's corners span its chord; its pose is that of the plane through them.
+        SolvePose(corners, s.bent ? s.chordWidth : m.width, height, camera, report.pose);
         if (s.okThisFrame) {
             s.buttons.Update(m.buttons, gray, s.homography, s.gain, settings.buttonFrames);
             report.buttonsPressed = s.buttons.Pressed();

@@ -25,6 +25,9 @@ struct TrackerSettings {
     int detectEvery = 2;
     // Pose and corner smoothing: 0 off, 1 strongest. Fast motion is followed regardless.
     double smoothing = 0.5;
+    // Pages may bend across their width as in an open book: corners and pose come from a page
+    // bent into a cylinder when that fits the matched points better than a flat one.
+    bool bentPages = true;
     // Consecutive covered (uncovered) frames before a button is pressed (released).
     int buttonFrames = 3;
     // The camera's calibration, scaled to the frame size; without it, a pinhole camera with the

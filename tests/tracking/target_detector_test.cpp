@@ -6,6 +6,7 @@
 #include "tracking/target_detector.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -137,6 +138,54 @@ TEST_F(TargetDetectorTest, KeepsItsIndexInTheCacheFolder) {
     std::vector<TargetModel> fewer(models_.begin(), models_.end() - 1);
     EXPECT_NE(CachedIndexPath(cache, fewer), file);
     std::filesystem::remove_all(cache);
+}
+
+// Each change of a book's targets leaves an index file; the least recently used beyond a few
+// are removed, and nothing else in the folder.
+TEST_F(TargetDetectorTest, RemovesTheIndexFilesOfOldTargetSets) {
+    namespace fs = std::filesystem;
+    const fs::path cache =
+        fs::temp_directory_path() / ("folio_index_prune_" + std::to_string(getpid()));
+    fs::remove_all(cache);
+    fs::create_directories(cache);
+    const auto now = fs::file_time_type::clock::now();
+    const auto make = [&](const std::string& name, std::chrono::minutes age) {
+        std::ofstream(cache / name) << "x";
+        fs::last_write_time(cache / name, now - age);
+        return cache / name;
+    };
+    const fs::path ours = CachedIndexPath(cache, models_);
+    TargetDetector first;
+    first.SetModels(models_, cache);
+    fs::last_write_time(ours, now - std::chrono::hours(24 * 30));
+    std::vector<fs::path> older;
+    for (int i = 1; i <= 10; ++i) {
+        const std::string hex = std::string(63, '0') + "123456789a"[i - 1];
+        older.push_back(make("index-" + hex + ".tables", std::chrono::hours(24 * i)));
+    }
+    // Not index files of this cache: kept whatever their age.
+    const std::vector<fs::path> others{
+        make("index-notes.tables", std::chrono::hours(9000)),
+        make(std::string(64, 'f') + ".features", std::chrono::hours(9000)),
+        make("index-" + std::string(64, 'e') + ".tables.part", std::chrono::minutes(5))};
+    const fs::path abandoned =
+        make("index-" + std::string(64, 'd') + ".tables.part", std::chrono::hours(2));
+    // Read back, the month-old file counts as just used.
+    TargetDetector second;
+    second.SetModels(models_, cache);
+    std::vector<TargetModel> fewer(models_.begin(), models_.end() - 1);
+    TargetDetector third;
+    third.SetModels(fewer, cache);
+    EXPECT_TRUE(fs::exists(CachedIndexPath(cache, fewer)));
+    EXPECT_TRUE(fs::exists(ours));
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(fs::exists(older[i]), i < 6) << older[i];
+    }
+    for (const fs::path& p : others) {
+        EXPECT_TRUE(fs::exists(p)) << p;
+    }
+    EXPECT_FALSE(fs::exists(abandoned));
+    fs::remove_all(cache);
 }
 
 // A cover an eighth of the frame wide, off in one quarter: too few features at the frame's own
