@@ -274,24 +274,63 @@ Tracker::~Tracker() = default;
 Tracker::Tracker(Tracker&&) noexcept = default;
 Tracker& Tracker::operator=(Tracker&&) noexcept = default;
 
+namespace {
+
+bool SameButton(const ButtonEntry& a, const ButtonEntry& b) {
+    return a.name == b.name && a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+// The same target as before, so its model and its track carry over. A model keeps its file's
+// path but not its pixels, so pixels are compared by their hash.
+bool SameTarget(const TargetModel& m, const TargetEntry& e) {
+    if (!m.valid || m.name != e.name || m.width != e.width || m.source.image != e.image ||
+        !std::equal(m.source.buttons.begin(), m.source.buttons.end(), e.buttons.begin(),
+                    e.buttons.end(), SameButton)) {
+        return false;
+    }
+    std::string hash, error;
+    return e.pixels.Empty() || (SourceHash(e, hash, error) && hash == m.hash);
+}
+
+} // namespace
+
 bool Tracker::SetTargets(std::vector<TargetEntry> targets, std::string& error) {
     error.clear();
-    impl_->models.clear();
-    impl_->models.resize(targets.size());
+    Impl& d = *impl_;
+    std::vector<TargetModel> models(targets.size());
+    std::vector<TargetState> states(targets.size());
+    std::vector<TargetReport> reports(targets.size());
+    std::vector<bool> taken(d.models.size(), false);
     bool ok = true;
     for (std::size_t i = 0; i < targets.size(); ++i) {
+        std::size_t old = 0;
+        while (old < d.models.size() && (taken[old] || !SameTarget(d.models[old], targets[i]))) {
+            ++old;
+        }
+        if (old < d.models.size()) {
+            taken[old] = true;
+            models[i] = std::move(d.models[old]);
+            states[i] = std::move(d.states[old]);
+            reports[i] = std::move(d.reports[old]);
+            continue;
+        }
         std::string problem;
         const std::string name = targets[i].name;
-        if (!BuildTargetModel(std::move(targets[i]), impl_->settings.cacheDir, impl_->models[i],
-                              problem)) {
-            impl_->models[i].name = name;
-            impl_->models[i].valid = false;
+        if (!BuildTargetModel(std::move(targets[i]), d.settings.cacheDir, models[i], problem)) {
+            models[i].name = name;
+            models[i].valid = false;
             error += (error.empty() ? "" : "\n") + problem;
             ok = false;
         }
+        states[i].filter = OneEuroFilter(SmoothingParams(d.settings.smoothing));
+        states[i].buttons.Reset(models[i].buttons.size());
+        reports[i].name = models[i].name;
+        reports[i].buttonsPressed.assign(models[i].buttons.size(), false);
     }
-    impl_->detector.SetModels(impl_->models, impl_->settings.cacheDir);
-    impl_->ResetStates();
+    d.models = std::move(models);
+    d.states = std::move(states);
+    d.reports = std::move(reports);
+    d.detector.SetModels(d.models, d.settings.cacheDir);
     return ok;
 }
 

@@ -29,8 +29,10 @@ public:
     Tracker(Tracker&&) noexcept;
     Tracker& operator=(Tracker&&) noexcept;
 
-    // Builds the target database (from the cache where possible) and drops all tracking. A target
-    // whose image cannot be used stays in the list, never tracked; `error` names each such target.
+    // Builds the target database (from the cache where possible). A target given before with the
+    // same name, image, width and buttons keeps its model and its track; the others start
+    // untracked. A target whose image cannot be used stays in the list, never tracked; `error`
+    // names each such target.
     bool SetTargets(std::vector<TargetEntry> targets, std::string& error);
 
     // One report per target, in the order given to SetTargets. `time` is the frame's time in
