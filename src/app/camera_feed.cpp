@@ -6,6 +6,7 @@
 #include "platform/engine/world.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace folio::app {
 namespace {
@@ -85,7 +86,23 @@ void CameraFeed::ReportInitError() {
     errorReported = true;
 }
 
+// False while a list built aside is not ready yet.
+bool CameraFeed::SwapInTargets() {
+    if (!building.valid())
+        return true;
+    if (building.wait_for(std::chrono::seconds(0)) == std::future_status::timeout)
+        return false; // a deferred build runs in get()
+    std::string error;
+    if (!tracker.SetTargets(building.get(), error))
+        world.Log().Write("Tracker: " + error);
+    watched = std::move(watchedNext);
+    entriesSet = std::move(entriesNext);
+    return true;
+}
+
 void CameraFeed::RefreshTargets() {
+    if (!SwapInTargets())
+        return;
     scenesNow.clear(); // kept between frames: a steady frame allocates nothing
     for (auto& s : world.Scenes())
         scenesNow.push_back(s.get());
@@ -96,7 +113,7 @@ void CameraFeed::RefreshTargets() {
     for (auto& scene : world.Scenes())
         for (auto& root : scene->Roots())
             CollectTargets(*root, targets);
-    watched.clear();
+    std::vector<Watched> now;
     std::vector<tracking::TargetEntry> entries;
     for (ImageTarget* t : targets) {
         if (!t->image || t->image->file.empty())
@@ -116,16 +133,23 @@ void CameraFeed::RefreshTargets() {
             w.buttons.push_back(b);
         }
         entries.push_back(std::move(entry));
-        watched.push_back(std::move(w));
+        now.push_back(std::move(w));
     }
     // A scene that joins or replaces another without changing what is watched keeps every track:
     // a cover in view through a load is not lost and found again.
-    if (SameTargets(entries, entriesSet))
+    if (SameTargets(entries, entriesSet)) {
+        watched = std::move(now);
         return;
-    entriesSet = entries;
-    std::string error;
-    if (!tracker.SetTargets(std::move(entries), error))
-        world.Log().Write("Tracker: " + error);
+    }
+    watchedNext = std::move(now);
+    entriesNext = entries;
+    building = std::async(buildTargetsAside ? std::launch::async : std::launch::deferred,
+                          [build = tracker.StartTargets(std::move(entries))]() mutable {
+                              build.Build();
+                              return std::move(build);
+                          });
+    if (!buildTargetsAside)
+        SwapInTargets();
 }
 
 void CameraFeed::LoseAll() {

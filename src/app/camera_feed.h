@@ -8,6 +8,7 @@
 #include "tracking/tracker.h"
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,11 @@ public:
     // Set: a file of one picture is a still camera, given to the tracker again every frame
     // (called once, when the source turns out to be one, before the picture is shown again).
     std::function<void()> onStill;
+    // Set: the models of new targets are built on a thread of their own while frames go on, and
+    // swapped in at the first frame after they are ready; the tracker keeps the targets it had
+    // until then. Unset (a fixed-dt run), the swap is in the frame the scenes changed, so that
+    // runs repeat exactly.
+    bool buildTargetsAside = false;
 
 private:
     struct Watched {
@@ -45,6 +51,7 @@ private:
     };
     void ReportInitError();
     void RefreshTargets();
+    bool SwapInTargets();
     void Apply(const std::vector<tracking::TargetReport>& reports);
     void LoseAll();
 
@@ -57,6 +64,10 @@ private:
     std::vector<const Scene*> scenesSeen;
     std::vector<const Scene*> scenesNow;
     std::vector<tracking::TargetEntry> entriesSet; // what the tracker was last given
+    // A target list being built aside, with what it watches.
+    std::future<tracking::TargetBuild> building;
+    std::vector<Watched> watchedNext;
+    std::vector<tracking::TargetEntry> entriesNext;
     tracking::Frame frame;
     double nextTime = 0;
     bool havePending = false;

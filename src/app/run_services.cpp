@@ -37,7 +37,7 @@ std::unique_ptr<RemoteContent> CreateRemoteContent(const scene_data::Book& book,
 std::function<void()> CreateCameraFeed(const scene_data::Book&, const RunOptions& options,
                                        World& world, std::string& error,
                                        std::function<void(const tracking::Frame&)> onPicture,
-                                       std::function<void()> onStill) {
+                                       std::function<void()> onStill, bool realTime) {
     if (options.camera.empty()) {
         if (!options.calibration.empty())
             error = "--calibration needs --camera";
@@ -59,6 +59,7 @@ std::function<void()> CreateCameraFeed(const scene_data::Book&, const RunOptions
     }
     feed->onPicture = std::move(onPicture);
     feed->onStill = std::move(onStill);
+    feed->buildTargetsAside = realTime;
     return [feed] { feed->InputPhase(); };
 }
 

@@ -294,17 +294,68 @@ bool SameTarget(const TargetModel& m, const TargetEntry& e) {
 
 } // namespace
 
+struct TargetBuild::Impl {
+    std::filesystem::path cacheDir;
+    std::vector<TargetEntry> targets;
+    // Per target: whether Build is to build it, whether it did, and what it built.
+    std::vector<bool> wanted;
+    std::vector<bool> built;
+    std::vector<TargetModel> models;
+    std::vector<std::string> problems;
+};
+
+TargetBuild::TargetBuild() : impl_(std::make_unique<Impl>()) {}
+TargetBuild::~TargetBuild() = default;
+TargetBuild::TargetBuild(TargetBuild&&) noexcept = default;
+TargetBuild& TargetBuild::operator=(TargetBuild&&) noexcept = default;
+
+void TargetBuild::Build() {
+    Impl& b = *impl_;
+    for (std::size_t i = 0; i < b.targets.size(); ++i) {
+        if (b.wanted[i] && !b.built[i]) {
+            // A model from the cache would decode its image in the frame that first verifies it.
+            if (BuildTargetModel(b.targets[i], b.cacheDir, b.models[i], b.problems[i])) {
+                DecodeModelImage(b.models[i]);
+            }
+            b.built[i] = true;
+        }
+    }
+}
+
+TargetBuild Tracker::StartTargets(std::vector<TargetEntry> targets) const {
+    TargetBuild build;
+    TargetBuild::Impl& b = *build.impl_;
+    b.cacheDir = impl_->settings.cacheDir;
+    b.wanted.assign(targets.size(), true);
+    b.built.assign(targets.size(), false);
+    b.models.resize(targets.size());
+    b.problems.resize(targets.size());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        for (const TargetModel& m : impl_->models) {
+            b.wanted[i] = b.wanted[i] && !SameTarget(m, targets[i]);
+        }
+    }
+    b.targets = std::move(targets);
+    return build;
+}
+
 bool Tracker::SetTargets(std::vector<TargetEntry> targets, std::string& error) {
+    return SetTargets(StartTargets(std::move(targets)), error);
+}
+
+bool Tracker::SetTargets(TargetBuild build, std::string& error) {
     error.clear();
     Impl& d = *impl_;
-    std::vector<TargetModel> models(targets.size());
-    std::vector<TargetState> states(targets.size());
-    std::vector<TargetReport> reports(targets.size());
+    TargetBuild::Impl& b = *build.impl_;
+    const std::size_t count = b.targets.size();
+    std::vector<TargetModel> models(count);
+    std::vector<TargetState> states(count);
+    std::vector<TargetReport> reports(count);
     std::vector<bool> taken(d.models.size(), false);
     bool ok = true;
-    for (std::size_t i = 0; i < targets.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         std::size_t old = 0;
-        while (old < d.models.size() && (taken[old] || !SameTarget(d.models[old], targets[i]))) {
+        while (old < d.models.size() && (taken[old] || !SameTarget(d.models[old], b.targets[i]))) {
             ++old;
         }
         if (old < d.models.size()) {
@@ -314,12 +365,13 @@ bool Tracker::SetTargets(std::vector<TargetEntry> targets, std::string& error) {
             reports[i] = std::move(d.reports[old]);
             continue;
         }
-        std::string problem;
-        const std::string name = targets[i].name;
-        if (!BuildTargetModel(std::move(targets[i]), d.settings.cacheDir, models[i], problem)) {
-            models[i].name = name;
-            models[i].valid = false;
-            error += (error.empty() ? "" : "\n") + problem;
+        if (!b.built[i]) {
+            BuildTargetModel(b.targets[i], d.settings.cacheDir, b.models[i], b.problems[i]);
+        }
+        models[i] = std::move(b.models[i]);
+        if (!models[i].valid) {
+            models[i].name = b.targets[i].name;
+            error += (error.empty() ? "" : "\n") + b.problems[i];
             ok = false;
         }
         states[i].filter = OneEuroFilter(SmoothingParams(d.settings.smoothing));
