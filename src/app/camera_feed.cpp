@@ -53,25 +53,27 @@ bool SameTargets(const std::vector<tracking::TargetEntry>& a,
 } // namespace
 
 // A file is tracked frame by frame whatever the clock says: no detection time budget, so that a
-// run repeats exactly on a busy machine too.
+// fixed-dt run repeats exactly on a busy machine too. In real time a frame keeps the budget.
 static tracking::TrackerSettings ForSource(tracking::TrackerSettings settings,
-                                           const tracking::FrameSource* source) {
-    if (source && !source->IsLive())
+                                           const tracking::FrameSource* source, bool realTime) {
+    if (source && !source->IsLive() && !realTime)
         settings.detectBudgetMs = 0;
     return settings;
 }
 
-CameraFeed::CameraFeed(World& w, const std::string& src, tracking::TrackerSettings settings)
+CameraFeed::CameraFeed(World& w, const std::string& src, tracking::TrackerSettings settings,
+                       bool realTime)
     : world(w), source(tracking::FrameSource::Open(src, openError)),
-      tracker(ForSource(std::move(settings), source.get())) {
+      tracker(ForSource(std::move(settings), source.get(), realTime)), buildTargetsAside(realTime) {
     if (!source && openError.empty())
         openError = "cannot open " + src;
 }
 
 CameraFeed::CameraFeed(World& w, std::unique_ptr<tracking::FrameSource> s, std::string error,
-                       tracking::TrackerSettings settings)
+                       tracking::TrackerSettings settings, bool realTime)
     : world(w), openError(std::move(error)), source(std::move(s)),
-      tracker(ForSource(std::move(settings), source.get())) {}
+      tracker(ForSource(std::move(settings), source.get(), realTime)), buildTargetsAside(realTime) {
+}
 
 void CameraFeed::ReportInitError() {
     if (errorReported)

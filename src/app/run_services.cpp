@@ -52,14 +52,13 @@ std::function<void()> CreateCameraFeed(const scene_data::Book&, const RunOptions
     }
     if (!options.cacheDir.empty())
         settings.cacheDir = std::filesystem::path(options.cacheDir) / "targets";
-    auto feed = std::make_shared<CameraFeed>(world, options.camera, std::move(settings));
+    auto feed = std::make_shared<CameraFeed>(world, options.camera, std::move(settings), realTime);
     if (!feed->Opened()) {
         error = feed->OpenError();
         return {};
     }
     feed->onPicture = std::move(onPicture);
     feed->onStill = std::move(onStill);
-    feed->buildTargetsAside = realTime;
     return [feed] { feed->InputPhase(); };
 }
 
