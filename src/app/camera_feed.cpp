@@ -6,6 +6,7 @@
 #include "platform/engine/world.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace folio::app {
 namespace {
@@ -52,25 +53,27 @@ bool SameTargets(const std::vector<tracking::TargetEntry>& a,
 } // namespace
 
 // A file is tracked frame by frame whatever the clock says: no detection time budget, so that a
-// run repeats exactly on a busy machine too.
+// fixed-dt run repeats exactly on a busy machine too. In real time a frame keeps the budget.
 static tracking::TrackerSettings ForSource(tracking::TrackerSettings settings,
-                                           const tracking::FrameSource* source) {
-    if (source && !source->IsLive())
+                                           const tracking::FrameSource* source, bool realTime) {
+    if (source && !source->IsLive() && !realTime)
         settings.detectBudgetMs = 0;
     return settings;
 }
 
-CameraFeed::CameraFeed(World& w, const std::string& src, tracking::TrackerSettings settings)
+CameraFeed::CameraFeed(World& w, const std::string& src, tracking::TrackerSettings settings,
+                       bool realTime)
     : world(w), source(tracking::FrameSource::Open(src, openError)),
-      tracker(ForSource(std::move(settings), source.get())) {
+      tracker(ForSource(std::move(settings), source.get(), realTime)), buildTargetsAside(realTime) {
     if (!source && openError.empty())
         openError = "cannot open " + src;
 }
 
 CameraFeed::CameraFeed(World& w, std::unique_ptr<tracking::FrameSource> s, std::string error,
-                       tracking::TrackerSettings settings)
+                       tracking::TrackerSettings settings, bool realTime)
     : world(w), openError(std::move(error)), source(std::move(s)),
-      tracker(ForSource(std::move(settings), source.get())) {}
+      tracker(ForSource(std::move(settings), source.get(), realTime)), buildTargetsAside(realTime) {
+}
 
 void CameraFeed::ReportInitError() {
     if (errorReported)
@@ -85,7 +88,23 @@ void CameraFeed::ReportInitError() {
     errorReported = true;
 }
 
+// False while a list built aside is not ready yet.
+bool CameraFeed::SwapInTargets() {
+    if (!building.valid())
+        return true;
+    if (building.wait_for(std::chrono::seconds(0)) == std::future_status::timeout)
+        return false; // a deferred build runs in get()
+    std::string error;
+    if (!tracker.SetTargets(building.get(), error))
+        world.Log().Write("Tracker: " + error);
+    watched = std::move(watchedNext);
+    entriesSet = std::move(entriesNext);
+    return true;
+}
+
 void CameraFeed::RefreshTargets() {
+    if (!SwapInTargets())
+        return;
     scenesNow.clear(); // kept between frames: a steady frame allocates nothing
     for (auto& s : world.Scenes())
         scenesNow.push_back(s.get());
@@ -96,7 +115,7 @@ void CameraFeed::RefreshTargets() {
     for (auto& scene : world.Scenes())
         for (auto& root : scene->Roots())
             CollectTargets(*root, targets);
-    watched.clear();
+    std::vector<Watched> now;
     std::vector<tracking::TargetEntry> entries;
     for (ImageTarget* t : targets) {
         if (!t->image || t->image->file.empty())
@@ -116,16 +135,23 @@ void CameraFeed::RefreshTargets() {
             w.buttons.push_back(b);
         }
         entries.push_back(std::move(entry));
-        watched.push_back(std::move(w));
+        now.push_back(std::move(w));
     }
     // A scene that joins or replaces another without changing what is watched keeps every track:
     // a cover in view through a load is not lost and found again.
-    if (SameTargets(entries, entriesSet))
+    if (SameTargets(entries, entriesSet)) {
+        watched = std::move(now);
         return;
-    entriesSet = entries;
-    std::string error;
-    if (!tracker.SetTargets(std::move(entries), error))
-        world.Log().Write("Tracker: " + error);
+    }
+    watchedNext = std::move(now);
+    entriesNext = entries;
+    building = std::async(buildTargetsAside ? std::launch::async : std::launch::deferred,
+                          [build = tracker.StartTargets(std::move(entries))]() mutable {
+                              build.Build();
+                              return std::move(build);
+                          });
+    if (!buildTargetsAside)
+        SwapInTargets();
 }
 
 void CameraFeed::LoseAll() {

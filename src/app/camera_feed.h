@@ -8,6 +8,7 @@
 #include "tracking/tracker.h"
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,10 +26,13 @@ namespace folio::app {
 class CameraFeed {
 public:
     // A source that cannot be opened is kept as an initialisation error for the AR error handlers.
-    CameraFeed(World& world, const std::string& source, tracking::TrackerSettings settings);
+    // `realTime` (a window's run, not a fixed-dt one): a file keeps the tracker's detection time
+    // budget, and new targets are built aside.
+    CameraFeed(World& world, const std::string& source, tracking::TrackerSettings settings,
+               bool realTime = false);
     // A source the host opened (the page's camera), or none, with `openError` saying why.
     CameraFeed(World& world, std::unique_ptr<tracking::FrameSource> source, std::string openError,
-               tracking::TrackerSettings settings);
+               tracking::TrackerSettings settings, bool realTime = false);
     void InputPhase();
     bool Opened() const { return source != nullptr; }
     const std::string& OpenError() const { return openError; }
@@ -45,6 +49,7 @@ private:
     };
     void ReportInitError();
     void RefreshTargets();
+    bool SwapInTargets();
     void Apply(const std::vector<tracking::TargetReport>& reports);
     void LoseAll();
 
@@ -53,10 +58,19 @@ private:
     std::unique_ptr<tracking::FrameSource> source;
     bool errorReported = false;
     tracking::Tracker tracker;
+    // Set: the models of new targets are built on a thread of their own while frames go on, and
+    // swapped in at the first frame after they are ready; the tracker keeps the targets it had
+    // until then. Unset (a fixed-dt run), the swap is in the frame the scenes changed, so that
+    // runs repeat exactly.
+    bool buildTargetsAside;
     std::vector<Watched> watched;
     std::vector<const Scene*> scenesSeen;
     std::vector<const Scene*> scenesNow;
     std::vector<tracking::TargetEntry> entriesSet; // what the tracker was last given
+    // A target list being built aside, with what it watches.
+    std::future<tracking::TargetBuild> building;
+    std::vector<Watched> watchedNext;
+    std::vector<tracking::TargetEntry> entriesNext;
     tracking::Frame frame;
     double nextTime = 0;
     bool havePending = false;

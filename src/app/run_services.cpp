@@ -37,7 +37,7 @@ std::unique_ptr<RemoteContent> CreateRemoteContent(const scene_data::Book& book,
 std::function<void()> CreateCameraFeed(const scene_data::Book&, const RunOptions& options,
                                        World& world, std::string& error,
                                        std::function<void(const tracking::Frame&)> onPicture,
-                                       std::function<void()> onStill) {
+                                       std::function<void()> onStill, bool realTime) {
     if (options.camera.empty()) {
         if (!options.calibration.empty())
             error = "--calibration needs --camera";
@@ -52,7 +52,7 @@ std::function<void()> CreateCameraFeed(const scene_data::Book&, const RunOptions
     }
     if (!options.cacheDir.empty())
         settings.cacheDir = std::filesystem::path(options.cacheDir) / "targets";
-    auto feed = std::make_shared<CameraFeed>(world, options.camera, std::move(settings));
+    auto feed = std::make_shared<CameraFeed>(world, options.camera, std::move(settings), realTime);
     if (!feed->Opened()) {
         error = feed->OpenError();
         return {};

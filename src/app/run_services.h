@@ -41,10 +41,10 @@ std::unique_ptr<RemoteContent> CreateRemoteContent(const scene_data::Book& book,
                                                    std::function<void(const std::string&)> trace,
                                                    std::function<void(const std::string&)> report,
                                                    std::string& error);
-// `onPicture` receives every camera picture the tracker sees.
+// `onPicture` receives every camera picture the tracker sees. `realTime`: see CameraFeed.
 std::function<void()> CreateCameraFeed(const scene_data::Book& book, const RunOptions& options,
                                        World& world, std::string& error,
                                        std::function<void(const tracking::Frame&)> onPicture = {},
-                                       std::function<void()> onStill = {});
+                                       std::function<void()> onStill = {}, bool realTime = false);
 
 } // namespace folio::app

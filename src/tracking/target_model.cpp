@@ -157,6 +157,11 @@ int PyramidLevels(cv::Size size) {
     return levels;
 }
 
+bool SourceHash(const TargetEntry& entry, std::string& hash, std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    return HashSource(entry, bytes, hash, error);
+}
+
 bool LoadModelImage(const TargetEntry& entry, cv::Mat& gray, std::string& hash,
                     std::string& error) {
     std::vector<std::uint8_t> bytes;

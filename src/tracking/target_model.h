@@ -60,6 +60,9 @@ bool DecodeModelImage(TargetModel& model);
 // How many pyramid levels an image of `size` gets.
 int PyramidLevels(cv::Size size);
 
+// The hash a model is keyed by: of the entry's pixels, or of its file's bytes.
+bool SourceHash(const TargetEntry& entry, std::string& hash, std::string& error);
+
 // The gray model image of a entry (scaled to kModelMaxSide) and the hash of its source.
 bool LoadModelImage(const TargetEntry& entry, cv::Mat& gray, std::string& hash, std::string& error);
 

@@ -353,24 +353,115 @@ Tracker::~Tracker() = default;
 Tracker::Tracker(Tracker&&) noexcept = default;
 Tracker& Tracker::operator=(Tracker&&) noexcept = default;
 
-bool Tracker::SetTargets(std::vector<TargetEntry> targets, std::string& error) {
-    error.clear();
-    impl_->models.clear();
-    impl_->models.resize(targets.size());
-    bool ok = true;
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        std::string problem;
-        const std::string name = targets[i].name;
-        if (!BuildTargetModel(std::move(targets[i]), impl_->settings.cacheDir, impl_->models[i],
-                              problem)) {
-            impl_->models[i].name = name;
-            impl_->models[i].valid = false;
-            error += (error.empty() ? "" : "\n") + problem;
-            ok = false;
+namespace {
+
+bool SameButton(const ButtonEntry& a, const ButtonEntry& b) {
+    return a.name == b.name && a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+// The same target as before, so its model and its track carry over. A model keeps its file's
+// path but not its pixels, so pixels are compared by their hash.
+bool SameTarget(const TargetModel& m, const TargetEntry& e) {
+    if (!m.valid || m.name != e.name || m.width != e.width || m.source.image != e.image ||
+        !std::equal(m.source.buttons.begin(), m.source.buttons.end(), e.buttons.begin(),
+                    e.buttons.end(), SameButton)) {
+        return false;
+    }
+    std::string hash, error;
+    return e.pixels.Empty() || (SourceHash(e, hash, error) && hash == m.hash);
+}
+
+} // namespace
+
+struct TargetBuild::Impl {
+    std::filesystem::path cacheDir;
+    std::vector<TargetEntry> targets;
+    // Per target: whether Build is to build it, whether it did, and what it built.
+    std::vector<bool> wanted;
+    std::vector<bool> built;
+    std::vector<TargetModel> models;
+    std::vector<std::string> problems;
+};
+
+TargetBuild::TargetBuild() : impl_(std::make_unique<Impl>()) {}
+TargetBuild::~TargetBuild() = default;
+TargetBuild::TargetBuild(TargetBuild&&) noexcept = default;
+TargetBuild& TargetBuild::operator=(TargetBuild&&) noexcept = default;
+
+void TargetBuild::Build() {
+    Impl& b = *impl_;
+    for (std::size_t i = 0; i < b.targets.size(); ++i) {
+        if (b.wanted[i] && !b.built[i]) {
+            // A model from the cache would decode its image in the frame that first verifies it.
+            if (BuildTargetModel(b.targets[i], b.cacheDir, b.models[i], b.problems[i])) {
+                DecodeModelImage(b.models[i]);
+            }
+            b.built[i] = true;
         }
     }
-    impl_->detector.SetModels(impl_->models, impl_->settings.cacheDir);
-    impl_->ResetStates();
+}
+
+TargetBuild Tracker::StartTargets(std::vector<TargetEntry> targets) const {
+    TargetBuild build;
+    TargetBuild::Impl& b = *build.impl_;
+    b.cacheDir = impl_->settings.cacheDir;
+    b.wanted.assign(targets.size(), true);
+    b.built.assign(targets.size(), false);
+    b.models.resize(targets.size());
+    b.problems.resize(targets.size());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        for (const TargetModel& m : impl_->models) {
+            b.wanted[i] = b.wanted[i] && !SameTarget(m, targets[i]);
+        }
+    }
+    b.targets = std::move(targets);
+    return build;
+}
+
+bool Tracker::SetTargets(std::vector<TargetEntry> targets, std::string& error) {
+    return SetTargets(StartTargets(std::move(targets)), error);
+}
+
+bool Tracker::SetTargets(TargetBuild build, std::string& error) {
+    error.clear();
+    Impl& d = *impl_;
+    TargetBuild::Impl& b = *build.impl_;
+    const std::size_t count = b.targets.size();
+    std::vector<TargetModel> models(count);
+    std::vector<TargetState> states(count);
+    std::vector<TargetReport> reports(count);
+    std::vector<bool> taken(d.models.size(), false);
+    bool ok = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t old = 0;
+        while (old < d.models.size() && (taken[old] || !SameTarget(d.models[old], b.targets[i]))) {
+            ++old;
+        }
+        if (old < d.models.size()) {
+            taken[old] = true;
+            models[i] = std::move(d.models[old]);
+            states[i] = std::move(d.states[old]);
+            reports[i] = std::move(d.reports[old]);
+            continue;
+        }
+        if (!b.built[i]) {
+            BuildTargetModel(b.targets[i], d.settings.cacheDir, b.models[i], b.problems[i]);
+        }
+        models[i] = std::move(b.models[i]);
+        if (!models[i].valid) {
+            models[i].name = b.targets[i].name;
+            error += (error.empty() ? "" : "\n") + b.problems[i];
+            ok = false;
+        }
+        states[i].filter = OneEuroFilter(SmoothingParams(d.settings.smoothing));
+        states[i].buttons.Reset(models[i].buttons.size());
+        reports[i].name = models[i].name;
+        reports[i].buttonsPressed.assign(models[i].buttons.size(), false);
+    }
+    d.models = std::move(models);
+    d.states = std::move(states);
+    d.reports = std::move(reports);
+    d.detector.SetModels(d.models, d.settings.cacheDir);
     return ok;
 }
 

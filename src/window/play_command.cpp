@@ -213,7 +213,7 @@ private:
             camera = app::CreateCameraFeed(
                 *book, options.run, *world, error,
                 [this](const tracking::Frame& f) { background.Show(f); },
-                [this] { background.fit = true; });
+                [this] { background.fit = true; }, true);
         if (error.empty() && !MakeRenderer(window.Width(), window.Height(), error))
             error = "cannot draw: " + error;
         if (!error.empty()) {

@@ -3,6 +3,7 @@
 #include "footage_fixtures.h"
 
 #include <cmath>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace folio::tracking::testing {
@@ -128,6 +129,55 @@ TEST(TrackerTest, ResetDropsEveryTrack) {
     renderer->Render(0, frame, truth);
     EXPECT_FALSE(tracker.ProcessFrame(frame, 1.0)[0].tracked)
         << "found again only after hysteresis";
+}
+
+TEST(TrackerTest, NewTargetsKeepTheTracksOfTheTargetsKept) {
+    FootagePath p = BasePath(6);
+    p.targets = {Cover("cover", 6)};
+    p.keyframes = {Above(0, 0, 0, 0.3)};
+    p.duration = 0.3;
+    std::string error;
+    auto renderer = FootageRenderer::Create(p, error);
+    ASSERT_TRUE(renderer) << error;
+    const TargetEntry cover = renderer->Targets()[0];
+    const TargetEntry stranger = ForeignCovers(40, 1)[0];
+    TargetEntry wider = cover;
+    wider.width *= 2;
+    Frame frame;
+    FrameTruth truth;
+    renderer->Render(0, frame, truth);
+    struct Case {
+        const char* what;
+        // Given in turn after the cover is tracked; the last is checked.
+        std::vector<std::vector<TargetEntry>> steps;
+        std::vector<bool> tracked;
+    };
+    const std::vector<Case> cases = {
+        {"a target joins before the cover", {{stranger, cover}}, {false, true}},
+        {"the same targets again", {{cover}}, {true}},
+        {"the cover at another width", {{wider}}, {false}},
+        {"the cover removed, then given again", {{stranger}, {cover}}, {false}},
+    };
+    TrackerSettings settings;
+    // Each case builds the same models: from the cache after the first.
+    settings.cacheDir = std::filesystem::path(::testing::TempDir()) / "kept-tracks";
+    for (const Case& c : cases) {
+        Tracker tracker(settings);
+        ASSERT_TRUE(tracker.SetTargets({cover}, error)) << error;
+        RunFootage(*renderer, tracker);
+        ASSERT_TRUE(tracker.Reports()[0].tracked);
+        for (const std::vector<TargetEntry>& step : c.steps) {
+            ASSERT_TRUE(tracker.SetTargets(step, error)) << c.what << ": " << error;
+        }
+        const std::vector<TargetEntry>& last = c.steps.back();
+        // One frame of the cover in view: too few for a new track to be found.
+        const std::vector<TargetReport>& reports = tracker.ProcessFrame(frame, 1.0);
+        ASSERT_EQ(reports.size(), last.size()) << c.what;
+        for (std::size_t i = 0; i < reports.size(); ++i) {
+            EXPECT_EQ(reports[i].name, last[i].name) << c.what;
+            EXPECT_EQ(reports[i].tracked, c.tracked[i]) << c.what << ": " << reports[i].name;
+        }
+    }
 }
 
 TEST(TrackerTest, KeepsUnreadableTargetsInPlaceAndNamesThem) {
