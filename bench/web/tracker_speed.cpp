@@ -62,7 +62,7 @@ double MillisecondsOf(Tracker& tracker, const Frame& frame, double time, bool& t
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The footage's first second once, untimed, then every track dropped: wasm starts in V8's
+// Up to the footage's first second once, untimed, then every track dropped: wasm starts in V8's
 // baseline code and is compiled again optimised once hot, and either host's first frames pay
 // for first allocations. A page pays for those once, not per frame.
 void WarmUp(Tracker& tracker, const std::vector<Frame>& footage) {
