@@ -5,7 +5,6 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
-#include <map>
 #include <nlohmann/json.hpp>
 
 namespace folio::demo {
@@ -220,15 +219,18 @@ bool GltfWriter::WriteGlb(const std::filesystem::path& file) const {
     json doc = {{"asset", {{"version", "2.0"}, {"generator", "folio make_demo_assets"}}}};
     json images = json::array(), textures = json::array(), mats = json::array();
     // One texture per distinct picture, however many materials use it.
-    std::map<std::vector<uint8_t>, size_t> written;
+    std::vector<const std::vector<uint8_t>*> pictures;
     auto texture = [&](const std::vector<uint8_t>& png) {
-        auto [it, added] = written.try_emplace(png, textures.size());
-        if (added) {
+        size_t index = 0;
+        while (index < pictures.size() && *pictures[index] != png)
+            ++index;
+        if (index == pictures.size()) {
+            pictures.push_back(&png);
             int view = bin.View(png.data(), png.size(), 0);
             images.push_back({{"bufferView", view}, {"mimeType", "image/png"}});
             textures.push_back({{"source", images.size() - 1}, {"sampler", 0}});
         }
-        return json{{"index", it->second}};
+        return json{{"index", index}};
     };
     for (const MaterialData& m : materials) {
         json pbr = {{"baseColorFactor", m.baseColor},

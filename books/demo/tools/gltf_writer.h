@@ -33,8 +33,8 @@ struct MeshData {
     std::vector<Vec4> weights{};
     std::vector<MorphData> targets{};
 
-    // Appends `other`, its indices moved past this mesh's vertices; skin weights only when both
-    // are bound, morph targets never.
+    // Appends `other`, its indices moved past this mesh's vertices, with its skin weights (bind
+    // both meshes or neither); morph targets are not appended.
     void Append(const MeshData& other);
     // Every vertex moved by `joint` alone.
     void BindTo(uint16_t joint);
