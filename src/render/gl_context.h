@@ -21,8 +21,8 @@ public:
 
     int Width() const { return width; }
     int Height() const { return height; }
+    // Both 0 when frames are drawn on screen (framebuffer 0 is the screen's).
     unsigned Framebuffer() const { return framebuffer; }
-    // 0 when frames are drawn on screen.
     unsigned ColorTexture() const { return colorTexture; }
     // Frames go straight to the host's screen: multisampled by the host, rows bottom first.
     bool Onscreen() const { return onscreen; }

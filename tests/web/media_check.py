@@ -70,7 +70,8 @@ def case_film(args):
     # Straight from the element into the renderer's texture, and only for a new picture.
     video = state["video"]
     expect(3 <= video["uploads"] <= video["pictures"],
-           "film pictures uploaded %d times for %d new pictures" % (video["uploads"], video["pictures"]))
+           "film pictures uploaded %d times for %d new pictures"
+           % (video["uploads"], video["pictures"]))
     audio = state["audio"]
     loud = audio["peak"]
     expect(audio["clips"] >= 1, "the film's sound was not decoded: %s" % audio)
