@@ -20,24 +20,11 @@ EM_JS(void, folio_cache_changed, (), {
 });
 
 // Frames alone would set the download's pace: between them, while the content system is busy,
-// the pump moves it on a few milliseconds at a time, and looks again now and then when idle.
-// A message to itself comes back at once, where a timer's zero delay is held to 4 ms after a
-// few rounds: the browser still draws a frame between any two slices.
+// a timer moves it on (a few milliseconds at a time), and looks again now and then when idle.
 EM_JS(void, folio_start_content_pump, (), {
-    let soon = null;
-    if (typeof MessageChannel == "function") {
-        soon = new MessageChannel();
-        soon.port1.onmessage = Pump;
-        if (soon.port1.unref)
-            soon.port1.unref();
-    }
     function Pump() {
-        if (!Module._folio_content_advance())
-            setTimeout(Pump, 100);
-        else if (soon)
-            soon.port2.postMessage(0);
-        else
-            setTimeout(Pump, 0);
+        const busy = Module._folio_content_advance();
+        setTimeout(Pump, busy ? 0 : 100);
     }
     setTimeout(Pump, 0);
 });
