@@ -167,11 +167,11 @@ def main():
     # The camera refused: the book then runs a frame every animation frame.
     driver = page_check.browser(args, camera="deny", before_load=FRAME_CLOCK)
     try:
-        for round in range(args.rounds + 1):
+        for index in range(args.rounds + 1):
             driver.get(site.url + "?trace=remote")
             page_check.wait_for(driver, lambda s: s["state"] == "ready", "the page")
             driver.execute_async_script(FORGET_CACHE)
-            fetch_first = round % 2 == 0
+            fetch_first = index % 2 == 0
             if fetch_first:
                 fetched = bare_round(driver, package_url)
             box = driver.execute_script(
@@ -187,11 +187,11 @@ def main():
             if not fetch_first:
                 # After the cache's write-back to IndexedDB settled.
                 fetched = bare_round(driver, package_url)
-            label = "warm-up" if round == 0 else "round %d" % round
+            label = "warm-up" if index == 0 else "round %d" % index
             print("%s (%s first): fetch %.0f ms, folio %.0f ms (the last byte in at %.0f ms), "
                   "ratio %.2f" % (label, "fetch" if fetch_first else "folio", fetched, took,
                                   received, took / fetched))
-            if round == 0:
+            if index == 0:
                 continue
             bare.append(fetched)
             folio.append(took)

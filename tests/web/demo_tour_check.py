@@ -14,8 +14,8 @@ away.
 """
 import argparse
 import base64
-import math
 import json
+import math
 import os
 import shutil
 import socket
@@ -60,21 +60,21 @@ class SlowLink:
         self.port, self.rate = port, rate
         self.listener = socket.create_server(("127.0.0.1", 0))
         self.url = "http://127.0.0.1:%d/" % self.listener.getsockname()[1]
-        threading.Thread(target=self.Accept, daemon=True).start()
+        threading.Thread(target=self.accept_all, daemon=True).start()
 
-    def Accept(self):
+    def accept_all(self):
         while True:
             try:
                 reader, _ = self.listener.accept()
             except OSError:
                 return
             server = socket.create_connection(("127.0.0.1", self.port))
-            threading.Thread(target=self.Carry, args=(reader, server, 0), daemon=True).start()
-            threading.Thread(target=self.Carry, args=(server, reader, self.rate),
+            threading.Thread(target=self.carry, args=(reader, server, 0), daemon=True).start()
+            threading.Thread(target=self.carry, args=(server, reader, self.rate),
                              daemon=True).start()
 
     @staticmethod
-    def Carry(source, sink, rate):
+    def carry(source, sink, rate):
         step = 16384
         try:
             while True:
