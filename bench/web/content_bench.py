@@ -109,7 +109,10 @@ def folio_round(driver):
     page_check.expect(not state["reports"], "the load failed: %s" % state["reports"])
     begun = event_ms(state, "loading MainScene from")
     ended = event_ms(state, "loaded MainScene into")
-    return ended - begun, (begun, ended)
+    # The book's progress reaches 1 with the last byte: the rest is the unpack and admission.
+    progress = driver.execute_script("return window.folioFetch.progress")
+    received = next((ms for key, fraction, ms in progress if fraction >= 1), ended)
+    return ended - begun, (begun, ended), received - begun
 
 
 def bare_round(driver, url):
@@ -160,22 +163,22 @@ def main():
     content = Server([args.folio, "serve", content_dir, "--port", "0"])
     site = site_for(args, content.url + "catalog.json", "bench")
     package_url = content.url + package
-    bare, folio, during, idle = [], [], [], []
+    bare, folio, tails, during, idle = [], [], [], [], []
     # The camera refused: the book then runs a frame every animation frame.
     driver = page_check.browser(args, camera="deny", before_load=FRAME_CLOCK)
     try:
-        for round in range(args.rounds + 1):
+        for index in range(args.rounds + 1):
             driver.get(site.url + "?trace=remote")
             page_check.wait_for(driver, lambda s: s["state"] == "ready", "the page")
             driver.execute_async_script(FORGET_CACHE)
-            fetch_first = round % 2 == 0
+            fetch_first = index % 2 == 0
             if fetch_first:
                 fetched = bare_round(driver, package_url)
             box = driver.execute_script(
                 "const r = document.getElementById('folio-start').getBoundingClientRect();"
                 "return [r.left + r.width / 2, r.top + r.height / 2];")
             page_check.tap(driver, *box)
-            took, span = folio_round(driver)
+            took, span, received = folio_round(driver)
             # As long again with the book running and nothing to fetch: the idle frames.
             time.sleep(max(1.0, (span[1] - span[0]) / 1000) + 0.5)
             frames = driver.execute_script("return window.folioBenchFrames")
@@ -184,13 +187,15 @@ def main():
             if not fetch_first:
                 # After the cache's write-back to IndexedDB settled.
                 fetched = bare_round(driver, package_url)
-            label = "warm-up" if round == 0 else "round %d" % round
-            print("%s (%s first): fetch %.0f ms, folio %.0f ms, ratio %.2f" % (
-                label, "fetch" if fetch_first else "folio", fetched, took, took / fetched))
-            if round == 0:
+            label = "warm-up" if index == 0 else "round %d" % index
+            print("%s (%s first): fetch %.0f ms, folio %.0f ms (the last byte in at %.0f ms), "
+                  "ratio %.2f" % (label, "fetch" if fetch_first else "folio", fetched, took,
+                                  received, took / fetched))
+            if index == 0:
                 continue
             bare.append(fetched)
             folio.append(took)
+            tails.append(took - received)
             for into, figures in ((during, frame_figures(frames, span)),
                                   (idle, frame_figures(frames, quiet))):
                 if figures:
@@ -204,6 +209,8 @@ def main():
           "%.0f ms (%.0f MB/s): %.2f x the fetch" % (
               len(bare), fetch_ms, size / 1e3 / fetch_ms, folio_ms, size / 1e3 / folio_ms,
               folio_ms / fetch_ms))
+    print("of which after the last byte (unpacking, admission): median %.0f ms"
+          % statistics.median(tails))
     if during and idle:
         def median_of(rows):
             return {k: statistics.median(r[k] for r in rows) for k in rows[0]}

@@ -18,7 +18,12 @@
   // What tests and the console can read (folioPage.audio). With ?captureAudio=1 every pulled
   // chunk of the mix is kept, in order, in FolioAudio.capture, and `peak` is the loudest sample.
   const state = { output: "none", rate: 0, clips: 0, failed: [], pulled: 0, underruns: 0, peak: 0 };
-  const capture = new URLSearchParams(location.search).get("captureAudio") === "1" ? [] : null;
+  // With ?captureAudio=book the mixer runs by the book's time, as `folio run --audio-out`, and
+  // plays nothing: Recorded(from, to) gives that stretch of the mix (seconds of book time) as
+  // base64 of interleaved stereo floats.
+  const captureMode = new URLSearchParams(location.search).get("captureAudio");
+  const capture = captureMode === "1" ? [] : null;
+  let bookClock = null;
   let outputNode = null; // kept so that the output is not collected while it plays
 
   // In the tap's own handler: browsers let sound start only from a reader's gesture.
@@ -170,6 +175,12 @@ registerProcessor("folio-out", FolioOut);`;
   // Once the book runs: the mixer starts on the output's clock.
   async function Play(module, context) {
     if (!module._folio_audio_start) return;
+    if (captureMode === "book") {
+      state.rate = module._folio_audio_start(1);
+      state.output = "book";
+      bookClock = module;
+      return;
+    }
     const rate = module._folio_audio_start(0);
     state.rate = context.sampleRate;
     if (context.sampleRate !== rate) {
@@ -189,5 +200,17 @@ registerProcessor("folio-out", FolioOut);`;
     state.output = "script";
   }
 
-  window.FolioAudio = { Open, DecodeBook, Play, state, capture };
+  function Recorded(from, to) {
+    if (!bookClock) return "";
+    const frames = bookClock._folio_audio_recorded_frames();
+    const first = Math.min(frames, Math.round(from * kRate));
+    const last = Math.min(frames, Math.round(to * kRate));
+    const at = bookClock._folio_audio_recorded() + first * 8;
+    const bytes = bookClock.HEAPU8.subarray(at, at + (last - first) * 8);
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }
+
+  window.FolioAudio = { Open, DecodeBook, Play, Recorded, state, capture };
 })();

@@ -10,7 +10,14 @@
   const state = (window.folioFetch = {
     offline: { registered: false, version: "", error: "" },
     cache: { mounted: false, saves: 0, error: "" },
+    // Every change of a load's progress as the book saw it: [key, fraction, ms from the page's start].
+    progress: [],
   });
+
+  function WatchProgress(module) {
+    module.folioContentProgress = (key, fraction) =>
+      state.progress.push([key, fraction, performance.now()]);
+  }
 
   function SyncFs(module, populate) {
     return new Promise((resolve, reject) =>
@@ -49,6 +56,7 @@
 
   // Before the book starts: the cache as the last visit left it.
   state.OpenCache = async function (module) {
+    WatchProgress(module);
     const idbfs = module.FS.filesystems && module.FS.filesystems.IDBFS;
     if (!idbfs || !window.indexedDB) {
       state.cache.error = "no IndexedDB: the content cache lasts only this visit";
