@@ -36,6 +36,7 @@ frames=$work/frames
 folio=build/release/src/app/folio
 sheet=build/release/books/demo/tools/contact_sheet
 fill_check=build/release/books/demo/tools/fill_check
+contrast_check=build/release/books/demo/tools/contrast_check
 started=$SECONDS
 rm -rf "$logs" "$frames"
 mkdir -p "$logs" "$frames" "$out"
@@ -100,6 +101,7 @@ stop_server() {
 }
 trap stop_server EXIT
 
+: >"$logs/serve.log" # read below before the server may have written to it
 "$folio" serve "$book/content" --port 0 >"$logs/serve.log" 2>&1 &
 server_pid=$!
 url=
@@ -132,6 +134,7 @@ key_frames=(
     "3.4|the book opened"
     "5.8|the shore's models"
     "7.2|the bell lights up, rings"
+    "8.6|the gull lights up, cries"
     "9.6|the crab grown, a gull"
     "11.2|the mill: the storm film"
     "12.6|the mill, the ghost ship"
@@ -178,8 +181,25 @@ at 11.2 expect bounds /Pages/Page2/StormVideo ~= [672, 332, 955, 451] 60
 at 12.6 expect bounds /Pages/Page2/GhostShip/Keyed ~= [677, 437, 1004, 585] 60
 at 14.0 expect bounds /Pages/Page2/HornButton/Light ~= [347, 311, 489, 381] 60
 at 16.8 expect bounds /ARCamera/Front/KeeperPicture ~= [451, 177, 829, 555] 60
-at 21.9 expect bounds /UI/Cinema ~= [273, 147, 1007, 573] 5
+at 21.9 expect bounds /UI/Cinema ~= [320, 173, 960, 547] 5
 at 28.6 expect bounds /UI/EndCard ~= [77, 101, 1203, 288] 5
+EOF
+# And nothing in front of it hides it: no panel, label or other model (the share of its drawing
+# seen; what is see-through counts by its opacity).
+cat >>"$session" <<'EOF'
+at 2.05 expect visible /Covers/LighthouseCover/LighthouseCoverModel 0.98
+at 5.8 expect visible /Pages/Page1/Lighthouse/LighthouseModel 0.98
+at 5.8 expect visible /Pages/Page1/Keeper 0.98
+at 7.2 expect visible /Pages/Page1/BellButton/Light 0.98
+at 8.6 expect visible /Pages/Page1/GullButton/Light 0.98
+at 9.6 expect visible /Pages/Page1/Crab 0.98
+at 9.6 expect visible /Pages/Page1/Seagull 0.98
+at 11.2 expect visible /Pages/Page2/StormVideo 0.98
+at 12.6 expect visible /Pages/Page2/GhostShip/Keyed 0.98
+at 12.6 expect visible /Pages/Page2/Mill 0.98
+at 14.0 expect visible /Pages/Page2/HornButton/Light 0.98
+at 16.8 expect visible /ARCamera/Front/KeeperPicture 0.99
+at 18.8 expect visible /ARCamera/Front/KeeperPicture 0.99
 EOF
 echo "at 29.8 end" >>"$session"
 
@@ -225,6 +245,34 @@ fi
 
 step sheet.log "$sheet" "$out/tour.png" 4 "${sheet_args[@]}"
 
+# Every text of the tour reads against what is drawn behind it: a contrast of at least 4.5:1,
+# measured on the key frames (each text's box in pixels and its colour, as the scenes place them).
+echo "== checking the film: every text against what is behind it"
+gold=FFD666 label=FFD933 white=FFFFFF ink=0F142E
+audit=(
+    "0.8|title=80,105,1200,195,$gold line=80,205,1200,280,$white hint=24,30,1103,97,$white"
+    "0.8|exit=1130,30,1257,84,$white"
+    "2.0|loading=352,550,650,582,$white"
+    "8.6|bell=267,485,463,516,$label gull=790,485,986,516,$label hints=949,106,1091,135,$white"
+    "8.6|mode=955,142,1258,191,$white home=22,22,238,85,$white crab=22,562,285,618,$white"
+    "8.6|twin=7,642,206,702,$ink left=90,204,146,233,$white spread=22,368,278,396,$white"
+    "16.8|caption=362,566,918,606,$white keeper=22,429,285,485,$white"
+    "21.9|close=809,115,951,164,$white"
+    "23.2|hint=24,107,870,185,$white"
+    "28.6|title=80,105,1200,195,$gold line=80,205,1200,280,$white"
+)
+: >"$logs/contrast.log"
+for entry in "${audit[@]}"; do
+    picture=$frames/$(printf 'frame_%05.1f.png' "${entry%%|*}")
+    read -ra texts <<<"${entry#*|}"
+    if ! "$contrast_check" "$picture" 4.5 "${texts[@]}" >>"$logs/contrast.log"; then
+        fail "a text does not read against what is behind it: $(grep -E 'below|no text' \
+            "$logs/contrast.log" | head -n 3)"
+    fi
+done
+contrast=$(awk '{ r = $3; sub(/:1.*/, "", r); r += 0; n++; if (n == 1 || r < min) { min = r; what = $2 } }
+    END { printf "%d texts, the least %.1f:1 (%s)", n, min, what }' "$logs/contrast.log")
+
 # The camera stays over the table: the footage's empty fill (#5a5a5a) is never more than 2 % of
 # a frame of the film. Checked on a quarter-size copy, which is as flat where the fill is.
 echo "== checking the film: the camera stays over the table, the sound's loudness"
@@ -267,6 +315,21 @@ done < <(awk '/lights up and plays its sound$/ { print $1, 1.0, $4 }
               /the seagull cries$/ { print $1, 0.4, "seagull" }
               /plays with its sound$/ { print $1, 3.0, "storm" }' "$out/timeline.txt")
 loudness+="; narration $narration LUFS, effects: $effects"
+
+# Where each sound is heard: its left and right RMS levels over its moment, placed by where its
+# object is on the screen (a sound of no object on screen is centred).
+channel_levels() {
+    ffmpeg -nostdin -hide_banner -nostats -ss "$1" -t "$2" -i "$out/tour.mp4" -vn \
+        -af astats=measure_overall=none:measure_perchannel=RMS_level -f null - 2>&1 |
+        awk '/RMS level dB:/ { v[n++] = $NF } END { printf "L %.1f R %.1f dB", v[0], v[1] }'
+}
+stereo=""
+while read -r at seconds what; do
+    stereo+="${stereo:+, }$what $(channel_levels "$at" "$seconds")"
+done < <(awk '/lights up and plays its sound$/ { print $1, 0.6, $4 }
+              /the seagull cries$/ { print $1, 0.4, "seagull" }
+              /plays with its sound$/ { print $1, 1.0, "storm" }
+              /narrates$/ { print $1, 3.4, "narration" }' "$out/timeline.txt")
 mix_fault=$(awk -v n="$narration" -v e="$loudest" -v peak="$peak" -v silence="$silence" 'BEGIN {
     if (n < -17 || n > -15) print "the narration is " n " LUFS, not -16 +-1"
     else if (e > n + 3) print "an effect is " e " LUFS, more than 3 LU above the narration (" n ")"
@@ -298,7 +361,9 @@ files() {
     echo
     echo "every check of the tour held"
     echo "the camera stays over the table: $(tail -n 1 "$logs/fill.log")"
+    echo "every text reads against what is behind it: $contrast"
     echo "the sound: $loudness"
+    echo "stereo: $stereo"
     echo
     echo "files:"
     files
