@@ -10,6 +10,7 @@ rm -rf "$work"
 mkdir -p "$work"
 book=$work/book
 cp -r "$source" "$book"
+: >"$work/serve.log" # read below before the server may have written to it
 "$folio" serve "$book/content" --port 0 >"$work/serve.log" 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null || true' EXIT

@@ -12,6 +12,7 @@ cp -r "$source" "$book"
 # Incompressible, so the transfer lasts long enough at the throttle for the readers to overlap.
 head -c $((2 << 20)) /dev/urandom >"$book/content-src/MainScene/pad.bin"
 "$folio" pack "$book/content-src" --out "$book/content" --version 1 >/dev/null
+: >"$work/serve.log" # read below before the server may have written to it
 "$folio" serve "$book/content" --port 0 >"$work/serve.log" 2>&1 &
 server=$!
 readers=()
