@@ -103,10 +103,10 @@ def browser(args, camera="allow", extra_flags=(), before_load=None):
     return driver
 
 
-# Each footage frame carries its index in binary near the top centre, where the book's portrait
-# view of the picture shows it clear of the UI: the screenshot then says which frame the book
-# last saw.
-STAMP_BITS, STAMP_BLOCK, STAMP_X, STAMP_Y = 8, 8, 288, 40
+# Each footage frame carries its index in binary low in the centre, on the table below the book
+# in the portrait view, clear of the UI and of the cover's model (whose flag stands where the top
+# is): the screenshot then says which frame the book last saw.
+STAMP_BITS, STAMP_BLOCK, STAMP_X, STAMP_Y = 8, 8, 288, 418
 
 
 def stamp_frame(path, index):
