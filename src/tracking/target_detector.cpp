@@ -301,6 +301,7 @@ void TargetDetector::Search(std::vector<TargetModel>& models, const cv::Mat& gra
     // The enlarged window costs about what the frame's own features did. When the window where
     // the matches gather most shows nothing, the next one apart from it may.
     cv::Rect window;
+    int enlargedTries = 0;
     for (int w = 0; w < kMagnifiedWindows && request.magnify && found.empty() &&
                     (request.budgetMs <= 0 || MsSince(start) + extractMs <= request.budgetMs) &&
                     ClusterWindow(models, request.eligible, gray.size(), window);
@@ -310,9 +311,13 @@ void TargetDetector::Search(std::vector<TargetModel>& models, const cv::Mat& gra
         // scale may be the very ones.
         triedMagnified_.assign(n, false);
         std::swap(tried_, triedMagnified_);
+        const int before = searched;
         allowance = request.mostTried > 0 ? searched + kMagnifiedTargets : 0;
         tryRanked(magnified_);
-        allowance = request.mostTried;
+        enlargedTries += searched - before;
+        // Not out of the frame's allowance: the round-robin below must still move on, or a
+        // target the index never votes for would wait behind the windows for ever.
+        allowance = request.mostTried > 0 ? request.mostTried + enlargedTries : 0;
         std::swap(tried_, triedMagnified_);
         for (std::size_t i = 0; i < n; ++i) {
             tried_[i] = tried_[i] || triedMagnified_[i];
