@@ -258,7 +258,7 @@ bool RunSoak(const SoakLimits& limits, std::ostream& log) {
     const int filesBefore = OpenFiles();
     log << "after the warm-up (" << elapsed() << " s): " << RssMb() << " MB resident, " << HeapMb()
         << " MB of heap, " << filesBefore << " open files" << std::endl;
-    double worstMs = 0;
+    double worstMs = 0, worstAt = 0;
     long frames = 0, slow = 0;
     int lap = limits.warmupLaps;
     // Compared at the same place of the tour, the start of a lap: what a page holds open while
@@ -266,7 +266,10 @@ bool RunSoak(const SoakLimits& limits, std::ostream& log) {
     int filesLast = filesBefore;
     while (elapsed() < limits.seconds || lap == limits.warmupLaps) {
         const double ms = evening.Frame();
-        worstMs = std::max(worstMs, ms);
+        if (ms > worstMs) {
+            worstMs = ms;
+            worstAt = evening.world->Time();
+        }
         slow += limits.maxFrameMs > 0 && ms > limits.maxFrameMs ? 1 : 0;
         ++frames;
         if (evening.world->Time() >= (lap + 1) * kLap) {
@@ -285,8 +288,9 @@ bool RunSoak(const SoakLimits& limits, std::ostream& log) {
                            Median({inUse.begin(), inUse.begin() + long(half)})) *
                           double(inUse.size() - 1) / double(half);
     const int files = filesLast - filesBefore;
-    log << frames << " frames, the longest " << worstMs << " ms; " << evening.world->Time() / kLap
-        << " laps\n";
+    log << frames << " frames, the longest " << worstMs << " ms (at " << worstAt
+        << " s of book time, lap " << int(worstAt / kLap) + 1 << "); "
+        << evening.world->Time() / kLap << " laps\n";
     if (growth <= limits.maxGrowthMb && files == 0 && slow == 0)
         return true;
     log << "over a limit: memory in use +" << growth << " MB (at most " << limits.maxGrowthMb
