@@ -75,13 +75,15 @@ int OpenFiles() {
     return n;
 }
 
-// The footage again from its start whenever it ends, its times running on.
+// The footage again from its start at every lap, its times running on.
 class LoopedFootage : public tracking::FrameSource {
 public:
     explicit LoopedFootage(std::string f) : file(std::move(f)) { Reopen(); }
     bool Next(tracking::Frame& frame, double& time) override {
         double local = 0;
-        if (!source->Next(frame, local)) {
+        // The footage runs on a second past the lap: its tail would come again with the next
+        // lap's times, frames the tracker would take all at once in one frame.
+        if (!source->Next(frame, local) || local >= kLap - 1e-9) {
             offset += kLap;
             Reopen();
             if (!source->Next(frame, local))
@@ -258,7 +260,7 @@ bool RunSoak(const SoakLimits& limits, std::ostream& log) {
     const int filesBefore = OpenFiles();
     log << "after the warm-up (" << elapsed() << " s): " << RssMb() << " MB resident, " << HeapMb()
         << " MB of heap, " << filesBefore << " open files" << std::endl;
-    double worstMs = 0, worstAt = 0;
+    double worstMs = 0, worstAt = 0, worstInput = 0, worstDraw = 0;
     long frames = 0, slow = 0;
     int lap = limits.warmupLaps;
     // Compared at the same place of the tour, the start of a lap: what a page holds open while
@@ -269,6 +271,8 @@ bool RunSoak(const SoakLimits& limits, std::ostream& log) {
         if (ms > worstMs) {
             worstMs = ms;
             worstAt = evening.world->Time();
+            worstInput = evening.inputMs;
+            worstDraw = evening.drawMs;
         }
         slow += limits.maxFrameMs > 0 && ms > limits.maxFrameMs ? 1 : 0;
         ++frames;
@@ -288,9 +292,9 @@ bool RunSoak(const SoakLimits& limits, std::ostream& log) {
                            Median({inUse.begin(), inUse.begin() + long(half)})) *
                           double(inUse.size() - 1) / double(half);
     const int files = filesLast - filesBefore;
-    log << frames << " frames, the longest " << worstMs << " ms (at " << worstAt
-        << " s of book time, lap " << int(worstAt / kLap) + 1 << "); "
-        << evening.world->Time() / kLap << " laps\n";
+    log << frames << " frames, the longest " << worstMs << " ms (input " << worstInput
+        << ", drawing " << worstDraw << "; at " << worstAt << " s of book time, lap "
+        << int(worstAt / kLap) + 1 << "); " << evening.world->Time() / kLap << " laps\n";
     if (growth <= limits.maxGrowthMb && files == 0 && slow == 0)
         return true;
     log << "over a limit: memory in use +" << growth << " MB (at most " << limits.maxGrowthMb
