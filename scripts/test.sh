@@ -18,6 +18,7 @@ phase web-deps bash scripts/web-deps.sh
 phase web-build bash -c 'cmake --preset web >/dev/null && cmake --build --preset web'
 phase build bash -c 'cmake --preset asan >/dev/null && cmake --build --preset asan'
 phase test ctest --preset asan
+phase soak ctest --preset asan -C Soak -L soak
 phase web-test ctest --preset web
 if [ -x scripts/fuzz.sh ]; then
   phase fuzz bash scripts/fuzz.sh

@@ -92,8 +92,8 @@ void CameraFeed::ReportInitError() {
 bool CameraFeed::SwapInTargets() {
     if (!building.valid())
         return true;
-    if (building.wait_for(std::chrono::seconds(0)) == std::future_status::timeout)
-        return false; // a deferred build runs in get()
+    if (building.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
     std::string error;
     if (!tracker.SetTargets(building.get(), error))
         world.Log().Write("Tracker: " + error);
@@ -143,15 +143,21 @@ void CameraFeed::RefreshTargets() {
         watched = std::move(now);
         return;
     }
+    if (!buildTargetsAside) {
+        watched = std::move(now);
+        entriesSet = entries;
+        std::string error;
+        if (!tracker.SetTargets(std::move(entries), error))
+            world.Log().Write("Tracker: " + error);
+        return;
+    }
     watchedNext = std::move(now);
     entriesNext = entries;
-    building = std::async(buildTargetsAside ? std::launch::async : std::launch::deferred,
+    building = std::async(std::launch::async,
                           [build = tracker.StartTargets(std::move(entries))]() mutable {
                               build.Build();
                               return std::move(build);
                           });
-    if (!buildTargetsAside)
-        SwapInTargets();
 }
 
 void CameraFeed::LoseAll() {

@@ -7,6 +7,7 @@
 #include "tracking/frame_source.h"
 #include "tracking/tracker.h"
 
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
@@ -35,6 +36,12 @@ public:
                tracking::TrackerSettings settings, bool realTime = false);
     void InputPhase();
     bool Opened() const { return source != nullptr; }
+    // A target list is being built aside (see `realTime`); the first input phase after it is
+    // ready swaps it in.
+    bool TargetsBuilding() const {
+        return building.valid() &&
+               building.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    }
     const std::string& OpenError() const { return openError; }
     // Every camera picture the tracker is given, as it is given (the renderer's background).
     std::function<void(const tracking::Frame&)> onPicture;

@@ -63,6 +63,11 @@ double InUseMb() {
 #endif
 }
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 int OpenFiles() {
     int n = 0;
     for (auto& e : fs::directory_iterator("/proc/self/fd"))
@@ -70,13 +75,15 @@ int OpenFiles() {
     return n;
 }
 
-// The footage again from its start whenever it ends, its times running on.
+// The footage again from its start at every lap, its times running on.
 class LoopedFootage : public tracking::FrameSource {
 public:
     explicit LoopedFootage(std::string f) : file(std::move(f)) { Reopen(); }
     bool Next(tracking::Frame& frame, double& time) override {
         double local = 0;
-        if (!source->Next(frame, local)) {
+        // The footage runs on a second past the lap: its tail would come again with the next
+        // lap's times, frames the tracker would take all at once in one frame.
+        if (!source->Next(frame, local) || local >= kLap - 1e-9) {
             offset += kLap;
             Reopen();
             if (!source->Next(frame, local))
@@ -248,34 +255,46 @@ bool RunSoak(const SoakLimits& limits, std::ostream& log) {
     // lets the caches and the allocator settle.
     while (elapsed() < limits.warmup || evening.world->Time() < limits.warmupLaps * kLap)
         evening.Frame();
-    const double before = InUseMb();
+    // The memory in use at the start of each lap, the first right after the warm-up.
+    std::vector<double> inUse{InUseMb()};
     const int filesBefore = OpenFiles();
     log << "after the warm-up (" << elapsed() << " s): " << RssMb() << " MB resident, " << HeapMb()
         << " MB of heap, " << filesBefore << " open files" << std::endl;
-    double worstMs = 0;
+    double worstMs = 0, worstAt = 0, worstInput = 0, worstDraw = 0;
     long frames = 0, slow = 0;
     int lap = limits.warmupLaps;
     // Compared at the same place of the tour, the start of a lap: what a page holds open while
     // it shows is not growth.
-    double last = before;
     int filesLast = filesBefore;
     while (elapsed() < limits.seconds || lap == limits.warmupLaps) {
         const double ms = evening.Frame();
-        worstMs = std::max(worstMs, ms);
+        if (ms > worstMs) {
+            worstMs = ms;
+            worstAt = evening.world->Time();
+            worstInput = evening.inputMs;
+            worstDraw = evening.drawMs;
+        }
         slow += limits.maxFrameMs > 0 && ms > limits.maxFrameMs ? 1 : 0;
         ++frames;
         if (evening.world->Time() >= (lap + 1) * kLap) {
             ++lap;
-            last = InUseMb();
+            inUse.push_back(InUseMb());
             filesLast = OpenFiles();
             log << "lap " << lap << " (" << elapsed() << " s): " << RssMb() << " MB resident, "
                 << HeapMb() << " MB of heap, " << filesLast << " open files" << std::endl;
         }
     }
-    const double growth = last - before;
+    // The later half of the laps against the earlier, each by its median: a lap that starts while
+    // a film or a sound is still being let go is not growth, a leak moves the whole later half.
+    // Scaled from the halves' distance to the whole run's.
+    const size_t half = inUse.size() / 2;
+    const double growth = (Median({inUse.begin() + long(half), inUse.end()}) -
+                           Median({inUse.begin(), inUse.begin() + long(half)})) *
+                          double(inUse.size() - 1) / double(half);
     const int files = filesLast - filesBefore;
-    log << frames << " frames, the longest " << worstMs << " ms; " << evening.world->Time() / kLap
-        << " laps\n";
+    log << frames << " frames, the longest " << worstMs << " ms (input " << worstInput
+        << ", drawing " << worstDraw << "; at " << worstAt << " s of book time, lap "
+        << int(worstAt / kLap) + 1 << "); " << evening.world->Time() / kLap << " laps\n";
     if (growth <= limits.maxGrowthMb && files == 0 && slow == 0)
         return true;
     log << "over a limit: memory in use +" << growth << " MB (at most " << limits.maxGrowthMb

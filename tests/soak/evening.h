@@ -81,7 +81,8 @@ struct SoakLimits {
 // The evening, lap by lap, printed to `log`; false when a limit was passed. After the warm-up
 // the memory in use (the resident size; under AddressSanitizer its heap in use, as its
 // quarantine holds freed memory resident) may grow by at most `maxGrowthMb` and the open files
-// must stay as they were, compared at the start of each lap.
+// must stay as they were, compared at the start of each lap (the memory as the median of the
+// later half of the laps against that of the earlier).
 bool RunSoak(const SoakLimits& limits, std::ostream& log);
 
 } // namespace folio::soak

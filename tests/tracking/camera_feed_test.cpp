@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <sstream>
+#include <thread>
 
 namespace folio {
 namespace {
@@ -130,6 +131,66 @@ TEST(CameraFeedTest, ACalibrationChangesTheIntrinsicsAndTheDistance) {
     EXPECT_NEAR(run.camera->cx, 320, 0.01);
     // The picture is the same, so a longer focal puts the page farther away.
     EXPECT_NEAR(run.pose->position.z, 0.3 * 692.8 / (320 / std::tan(CV_PI / 6)), 0.008);
+}
+
+// In real time a scene's new targets are built aside while frames go on: the cover in view stays
+// tracked through the build and its swap, and the new target is tracked once swapped in.
+TEST(CameraFeedTest, NewTargetsBuiltAsideKeepTheCoverTracked) {
+    const fs::path dir = fs::path(::testing::TempDir()) / "camera_feed_aside";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    cv::imwrite((dir / "left.png").string(), tracking::MakeCoverImage(9, {240, 320}));
+    cv::imwrite((dir / "right.png").string(), tracking::MakeCoverImage(10, {240, 320}));
+    std::ofstream(dir / "path.json") << R"({"format": "folio-footage/1", "seed": 3,
+      "targets": [{"name": "left", "image": "left.png", "width": 0.1, "position": [-0.06, 0]},
+                  {"name": "right", "image": "right.png", "width": 0.1, "position": [0.06, 0]}],
+      "keyframes": [{"time": 0, "camera": [0, 0, 0.35]}, {"time": 2, "camera": [0, 0, 0.35]}]})";
+    std::ostringstream out, err;
+    ASSERT_EQ(tracking::FootageCommand(
+                  {(dir / "path.json").string(), "--out", (dir / "frames").string()}, out, err),
+              0)
+        << err.str();
+    RegisterPlatformTypes();
+    World world(1.0 / 30);
+    auto addTarget = [&](const std::string& name) {
+        Scene& scene = world.CreateScene(name);
+        GameObject& page = world.CreateObject(name, nullptr, &scene);
+        auto* target = page.AddComponent<ImageTarget>();
+        target->image = std::make_shared<Sprite>();
+        target->image->file = (dir / (name + ".png")).string();
+        target->width = 0.1f;
+        world.Spawn(page);
+        return Ref<ImageTarget>(target);
+    };
+    const Ref<ImageTarget> left = addTarget("left");
+    app::CameraFeed feed(world, (dir / "frames").string(), {}, true);
+    world.inputPhase = [&] { feed.InputPhase(); };
+    // Waits for the build, not for time, so that a slow machine changes nothing.
+    auto stepPastBuild = [&] {
+        world.Step();
+        for (int i = 0; i < 6000 && feed.TargetsBuilding(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        world.Step();
+    };
+    stepPastBuild();
+    for (int i = 0; i < 5; ++i)
+        world.Step();
+    ASSERT_TRUE(left->IsTracked());
+    const Ref<ImageTarget> right = addTarget("right");
+    int leftLost = 0;
+    // Frames go on while it builds; then waits for it, as the footage has only so many frames.
+    for (int i = 0; i < 30 && (i == 0 || feed.TargetsBuilding()); ++i) {
+        world.Step();
+        leftLost += left->IsTracked() ? 0 : 1;
+    }
+    for (int i = 0; i < 6000 && feed.TargetsBuilding(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 6; ++i) {
+        world.Step();
+        leftLost += left->IsTracked() ? 0 : 1;
+    }
+    EXPECT_EQ(leftLost, 0);
+    EXPECT_TRUE(right->IsTracked()) << "the new target, once swapped in";
 }
 
 } // namespace
