@@ -20,6 +20,8 @@ export unity=-DCMAKE_UNITY_BUILD=ON
 phase web-build bash -c 'cmake --preset web $unity >/dev/null && cmake --build --preset web'
 phase build bash -c 'cmake --preset asan $unity >/dev/null && cmake --build --preset asan'
 phase test ctest --preset asan
+# The short soak: two minutes of the long evening's session (tests of the Soak configuration).
+phase soak ctest --preset asan -C Soak -L soak
 phase web-test ctest --preset web
 if [ -x scripts/fuzz.sh ]; then
   phase fuzz bash scripts/fuzz.sh
