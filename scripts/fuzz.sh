@@ -15,7 +15,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-cmake --preset fuzz >/dev/null
+# A unity build (cmake/unity_build.cmake): the harnesses are built whole, never edited one file at
+# a time here.
+cmake --preset fuzz -DCMAKE_UNITY_BUILD=ON >/dev/null
 cmake --build --preset fuzz
 
 bin=$root/build/fuzz/fuzz

@@ -15,9 +15,12 @@ phase() {
 phase setup bash scripts/setup.sh
 phase web-deps bash scripts/web-deps.sh
 # Before the ASan build is configured: its browser tests are added only when the runtime is there.
-phase web-build bash -c 'cmake --preset web >/dev/null && cmake --build --preset web'
-phase build bash -c 'cmake --preset asan >/dev/null && cmake --build --preset asan'
+# Unity builds (cmake/unity_build.cmake): a whole build reads each shared header once per batch.
+export unity=-DCMAKE_UNITY_BUILD=ON
+phase web-build bash -c 'cmake --preset web $unity >/dev/null && cmake --build --preset web'
+phase build bash -c 'cmake --preset asan $unity >/dev/null && cmake --build --preset asan'
 phase test ctest --preset asan
+# The short soak: two minutes of the long evening's session (tests of the Soak configuration).
 phase soak ctest --preset asan -C Soak -L soak
 phase web-test ctest --preset web
 if [ -x scripts/fuzz.sh ]; then

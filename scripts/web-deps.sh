@@ -3,7 +3,7 @@
 # into build/web-deps/prefix. A library is rebuilt only when its Debian version or its recipe
 # changed (a stamp per library). Uses a private deb-src list; the system's apt lists stay untouched.
 #   scripts/web-deps.sh            build what is missing or stale
-#   JOBS=2 scripts/web-deps.sh     limit parallel compile jobs (default: nproc)
+#   JOBS=2 scripts/web-deps.sh     limit parallel compile jobs of each lane (default: nproc)
 #   WEB_DEPS_CHECK_ANSWERS=1 scripts/web-deps.sh libarchive
 #                                  also run the configure checks whose answers are written down
 #                                  (cmake/web-deps) and fail where one differs
@@ -20,9 +20,13 @@ export NODE_OPTIONS=--no-experimental-fetch
 # Debian source package, then the recipe below that builds it.
 # libunibreak has a recipe but is not in the list: the archive mirror here lists its source and
 # serves none of it (404).
-libraries=(zlib libpng1.6 libjpeg-turbo opencv freetype harfbuzz openssl fribidi libarchive)
+# zlib first, then two lanes side by side, each in its order: the serial parts of one (configures,
+# a library of one large source) leave the cores to the other.
+first=(zlib)
+lanes=("libpng1.6 libjpeg-turbo opencv" "freetype harfbuzz openssl fribidi libarchive")
 if [ $# -gt 0 ]; then
-  libraries=("$@")
+  first=("$@")
+  lanes=()
 fi
 
 for tool in emcc emcmake emconfigure emmake dpkg-source; do
@@ -226,7 +230,8 @@ build_libarchive() {
 TIMEFORMAT="%0R s (CPU: %0U s user, %0S s sys)"
 total_start=$SECONDS
 apt_update
-for name in "${libraries[@]}"; do
+build_library() {
+  local name=$1 stamp versions built version wanted dir log status
   stamp=$prefix/stamps/$name
   versions=$(source_versions "$name")
   [ -n "$versions" ] || { echo "web-deps: no Debian source package $name" >&2; exit 1; }
@@ -262,5 +267,19 @@ for name in "${libraries[@]}"; do
     break
   done
   [ -n "$built" ] || { echo "web-deps: Debian's archive serves no source of $name ($versions)" >&2; exit 1; }
+}
+
+for name in "${first[@]}"; do
+  build_library "$name"
 done
+pids=()
+for lane in "${lanes[@]}"; do
+  (for name in $lane; do build_library "$name"; done) &
+  pids+=($!)
+done
+failed=
+for pid in "${pids[@]}"; do
+  wait "$pid" || failed=1
+done
+[ -z "$failed" ] || exit 1
 echo "web-deps: done in $((SECONDS - total_start)) s; prefix $prefix"
