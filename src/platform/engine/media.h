@@ -75,7 +75,8 @@ public:
     // Seconds of the clip played so far (engine time since it started, less pauses; not wrapped
     // at a loop): the picture and sound backends show and sound this moment.
     double ClipTime() const;
-    // Changes with every start, pause, resume, stop and new clip: a backend restarts its sound then.
+    // Changes with every start, pause, resume, stop and new clip: a backend restarts its sound
+    // then.
     uint64_t Generation() const { return generation; }
     // The media backend reports the first decoded picture of the current play.
     void MarkDecoded(double at);
