@@ -19,7 +19,7 @@ phase web-deps bash scripts/web-deps.sh
 export unity=-DCMAKE_UNITY_BUILD=ON
 phase web-build bash -c 'cmake --preset web $unity >/dev/null && cmake --build --preset web'
 phase build bash -c 'cmake --preset asan $unity >/dev/null && cmake --build --preset asan'
-phase test ctest --preset asan
+phase test bash scripts/asan_tests.sh
 # The short soak: two minutes of the long evening's session (tests of the Soak configuration).
 phase soak ctest --preset asan -C Soak -L soak
 phase web-test ctest --preset web
